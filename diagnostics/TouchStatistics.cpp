@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diagnostics/Verdicts.h"
+#include "diagnostics/Bars.h"
 
 namespace {
 
@@ -375,4 +375,12 @@ std::optional<double> TouchStatistics::WorstJitterMm() const {
         }
     }
     return worst;
+}
+
+double StrokeSeverity(const StrokeMeasure& stroke) {
+    double severity = stroke.innerMaxMm / Bar::kLinearityMm;
+    if (stroke.edgeMaxMm) {
+        severity = std::max(severity, *stroke.edgeMaxMm / Bar::kLinearityEdgeMm);
+    }
+    return severity;
 }

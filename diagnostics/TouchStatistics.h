@@ -43,6 +43,9 @@ struct StrokeMeasure {
     double lengthMm = 0;             // extent along the line
 };
 
+// How far a stroke is from its linearity bars: above 1 breaks one of them.
+double StrokeSeverity(const StrokeMeasure& stroke);
+
 // Points of one stroke with the running sums of a total-least-squares line fit. The sums are
 // exact over every point; the kept points are halved when full, keeping of each pair the one
 // farther from the line at that moment, and later runs keep their farthest point, so a point

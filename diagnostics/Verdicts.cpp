@@ -41,14 +41,6 @@ Verdict JudgeJitter(std::optional<double> jitterMm) {
     return *jitterMm <= Bar::kMaxJitterMm ? Verdict::Pass : Verdict::Fail;
 }
 
-double StrokeSeverity(const StrokeMeasure& stroke) {
-    double severity = stroke.innerMaxMm / Bar::kLinearityMm;
-    if (stroke.edgeMaxMm) {
-        severity = std::max(severity, *stroke.edgeMaxMm / Bar::kLinearityEdgeMm);
-    }
-    return severity;
-}
-
 Verdict JudgeStroke(const std::optional<StrokeMeasure>& stroke) {
     if (!stroke) {
         return Verdict::NotTested;

@@ -1,6 +1,6 @@
 #include "app/FullScreen.h"
 
-#include "app/AppState.h"
+#include "platform/AppState.h"
 
 namespace {
 int fullScreenFlag = 0;

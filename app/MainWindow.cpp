@@ -1,22 +1,20 @@
 #include "app/MainWindow.h"
 
-#include "app/AppState.h"
 #include "app/FullScreen.h"
 #include "app/KeyCommands.h"
-#include "app/WideText.h"
 #include "diagnostics/win32/GuidedChecks.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
-#include "lang/LanguageMenu.h"
 #include "lang/StringLookup.h"
-#include "maint/SelfRemoval.h"
-#include "maint/ShellShortcuts.h"
+#include "lang/win32/LanguageMenu.h"
+#include "maint/win32/SelfRemoval.h"
+#include "maint/win32/ShellShortcuts.h"
+#include "platform/AppState.h"
+#include "platform/WideText.h"
 #include "screens/HelpText.h"
-#include "screens/StartScreen.h"
-#include "speedtest/SpeedTest.h"
-#include "touch/TouchApi.h"
-#include "touch/TouchPaint.h"
-
-AppStateRecord AppState;
+#include "screens/win32/StartScreen.h"
+#include "speedtest/win32/SpeedTest.h"
+#include "touch/win32/TouchApi.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 
@@ -77,6 +75,7 @@ void OnCreate(HWND window) {
     AppState.mainWindow = window;
     ToggleFullScreen();
     ResetContacts(AppState.touchContacts);
+    SetTouchFrameOverlay(&DiagnosticsReadoutOverlay);
     if (!TouchApiRegisterWindow(window, 0)) {
         // Held first: building the text looks up three more ids.
         const HeldString caption(kTouchErrorCaption);
@@ -165,7 +164,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
         return 0;
     case WM_TOUCH:
-        return HandleTouchMessage(window, wParam, lParam);
+        // The figures are fed side by side with the contact table, before it drops any input.
+        return HandleTouchMessage(window, wParam, lParam, DiagnosticsFeedTouchInputs);
     case WM_DISPLAYCHANGE:
         DiagnosticsDisplayChanged();
         return DefWindowProcW(window, message, wParam, lParam);

@@ -1,10 +1,10 @@
 #include "app/Startup.h"
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
-#include "lang/ArchiveLoad.h"
-#include "lang/LanguageChoice.h"
-#include "settings/SettingsFile.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "lang/win32/LanguageChoice.h"
+#include "platform/AppState.h"
+#include "settings/win32/SettingsFile.h"
 
 void EnableDisplayScalingAwareness() {
     // Loaded once and kept: the function is missing before Vista.

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "lang/ArchiveLoad.h"
 #include "lang/LanguageArchive.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
 
 namespace {
 

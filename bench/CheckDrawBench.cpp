@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
 #include "bench/BenchSupport.h"
-#include "lang/ArchiveLoad.h"
 #include "diagnostics/win32/CheckDrawing.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
 
 namespace {
 

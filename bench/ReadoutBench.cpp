@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
 #include "bench/BenchSupport.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
-#include "lang/ArchiveLoad.h"
-#include "touch/TouchPaint.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 
@@ -81,6 +81,7 @@ int main() {
         return 1;
     }
     SetDiagnosticsScale(ScaleFromDpi(141, 141));
+    SetTouchFrameOverlay(&DiagnosticsReadoutOverlay);
     PlaceTenContacts(window, width, height);
     ScopedWindowDC windowDC(window);
 

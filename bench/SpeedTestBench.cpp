@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
-#include "speedtest/SpeedTest.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "speedtest/win32/SpeedTest.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
-#include "lang/ArchiveLoad.h"
 #include "lang/LanguageArchive.h"
-#include "screens/StartScreen.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "screens/win32/StartScreen.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
 #include "bench/BenchSupport.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
 #include "tests/support/FakeTouch.h"
-#include "touch/TouchPaint.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 

@@ -76,3 +76,20 @@ function(quillfern_win_test name)
     set_tests_properties(${name} PROPERTIES LABELS windows TIMEOUT ${QT_TIMEOUT}
         ENVIRONMENT "QUILLFERN_EXE=$<TARGET_FILE:Quillfern>")
 endfunction()
+
+# A subsystem's layer is its place: the portable core is every source in the subsystem's folder,
+# the Win32 layer every source in its win32/ folder. Sources named in BINDING (Win32 files that
+# test programs replace with a substitute) go to the touch binding instead.
+function(quillfern_subsystem_sources)
+    cmake_parse_arguments(QS "" "" "BINDING" ${ARGN})
+    file(GLOB core CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    target_sources(quillfern_core PRIVATE ${core})
+    if(WIN32)
+        file(GLOB win CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/*.cpp)
+        foreach(binding ${QS_BINDING})
+            list(REMOVE_ITEM win ${CMAKE_CURRENT_SOURCE_DIR}/${binding})
+            target_sources(quillfern_touch_binding PRIVATE ${binding})
+        endforeach()
+        target_sources(quillfern_win PRIVATE ${win})
+    endif()
+endfunction()

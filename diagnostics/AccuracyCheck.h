@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "diagnostics/PhysicalScale.h"
 #include "diagnostics/CheckSection.h"
+#include "diagnostics/PhysicalScale.h"
 #include "diagnostics/TouchSample.h"
 
 struct AccuracyTarget {

@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "diagnostics/PhysicalScale.h"
 #include "diagnostics/CheckSection.h"
+#include "diagnostics/PhysicalScale.h"
 #include "diagnostics/TouchSample.h"
 
 struct GridCell {

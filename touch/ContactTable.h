@@ -4,18 +4,9 @@
 #include <array>
 #include <cstdint>
 
-struct TouchContact {
-    uint32_t colour; // 0x00BBGGRR
-    uint32_t id;     // system contact id; kFreeContactId marks a free slot
-    int32_t x;       // client pixels
-    int32_t y;
-};
+#include "platform/TouchContact.h"
 
-inline constexpr uint32_t kFreeContactId = 0xFFFFFFFFu;
-inline constexpr int kContactSlots = 10;
 inline constexpr int32_t ContactRadius = 60;
-
-using ContactTable = std::array<TouchContact, kContactSlots>;
 
 extern const std::array<uint32_t, kContactSlots> ContactPalette;
 

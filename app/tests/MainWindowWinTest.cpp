@@ -1,8 +1,8 @@
 // The real main window in this process, with the substitute touch source linked in.
 #include <gtest/gtest.h>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 

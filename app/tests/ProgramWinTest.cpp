@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/WideText.h"
-#include "lang/ArchiveLoad.h"
 #include "lang/StringLookup.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/WideText.h"
 #include "screens/HelpText.h"
 #include "tests/support/WinTestSupport.h"
 

@@ -8,16 +8,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
 #include "app/MainWindow.h"
 #include "diagnostics/tests/DiagnosticsTestSupport.h"
 #include "diagnostics/tests/DiagnosticsWinTestSupport.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
-#include "lang/ArchiveLoad.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
-#include "touch/TouchPaint.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 

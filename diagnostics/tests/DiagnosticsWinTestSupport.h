@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "diagnostics/tests/DiagnosticsWinTestSupport.h"
 #include "diagnostics/win32/CheckDrawing.h"
 #include "diagnostics/win32/GuidedChecks.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
-#include "lang/ArchiveLoad.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "diagnostics/tests/ScreenshotSupport.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
-#include "lang/ArchiveLoad.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
 
 namespace {

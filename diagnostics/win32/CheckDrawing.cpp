@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "app/Gdi.h"
-#include "app/WideText.h"
 #include "diagnostics/CheckStrings.h"
 #include "diagnostics/PngWriter.h"
 #include "diagnostics/TextPattern.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
-#include "app/WideText.h"
 #include "diagnostics/win32/CheckDrawing.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
-#include "touch/TouchPaint.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 

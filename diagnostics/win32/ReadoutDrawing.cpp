@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Gdi.h"
-#include "app/WideText.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
 #include "touch/ContactTable.h"
 
 namespace {

@@ -6,8 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "app/Gdi.h"
-#include "app/WideText.h"
 #include "diagnostics/InputLog.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/TextPattern.h"
@@ -15,6 +13,8 @@
 #include "diagnostics/win32/SystemFacts.h"
 #include "lang/LanguageArchive.h"
 #include "lang/StringLookup.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
 #include "touch/ContactTable.h"
 
 namespace {
@@ -307,6 +307,9 @@ void DrawDiagnosticsReadout(HDC dc, int width, int height, HRGN area) {
     PrepareReadout(dc, width, height);
     painter.Draw(dc, area);
 }
+
+const TouchFrameOverlay DiagnosticsReadoutOverlay{
+    DiagnosticsReadoutOn, AddDiagnosticsReadoutChanges, DrawDiagnosticsReadout};
 
 SystemFacts GatherSystemFacts(HWND window) {
     Session& s = Current();

@@ -15,6 +15,7 @@
 #include "diagnostics/Readout.h"
 #include "diagnostics/SessionReport.h"
 #include "diagnostics/TouchStatistics.h"
+#include "touch/win32/TouchPaint.h"
 
 // Hands the inputs of one WM_TOUCH message to the diagnostics, before the contact table sees
 // them, so that contacts beyond the table's ten slots are measured too.
@@ -34,6 +35,8 @@ void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId);
 // and after that area is composed the readout is drawn there, clipped to it by the caller.
 void AddDiagnosticsReadoutChanges(HDC dc, int width, int height, HRGN area);
 void DrawDiagnosticsReadout(HDC dc, int width, int height, HRGN area = nullptr);
+// The readout as the touch picture's overlay: the window's owner hands it to the touch frame.
+extern const TouchFrameOverlay DiagnosticsReadoutOverlay;
 // The readout's lines built now; what is drawn is at most 100 ms older where only time moved.
 Readout CurrentDiagnosticsReadout(int width, int height);
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/WideText.h"
-#include "lang/ArchiveLoad.h"
 #include "lang/LanguageArchive.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
+#include "platform/WideText.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {

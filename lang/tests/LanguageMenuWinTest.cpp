@@ -16,16 +16,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
 #include "app/MainWindow.h"
-#include "app/WideText.h"
 #include "lang/LanguageArchive.h"
-#include "lang/LanguageMenu.h"
 #include "lang/StringLookup.h"
 #include "lang/TranslationTools.h"
-#include "screens/StartScreen.h"
-#include "settings/SettingsFile.h"
+#include "lang/win32/LanguageMenu.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
+#include "screens/win32/StartScreen.h"
+#include "settings/win32/SettingsFile.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/WideText.h"
 #include "maint/RemovalBatch.h"
+#include "platform/WideText.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app/WideText.h"
 #include "lang/StringLookup.h"
 #include "maint/RemovalBatch.h"
-#include "maint/SelfRemoval.h"
+#include "maint/win32/SelfRemoval.h"
+#include "platform/WideText.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {

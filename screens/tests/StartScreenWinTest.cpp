@@ -7,16 +7,16 @@
 #include <memory>
 #include <string>
 
-#include "app/AppState.h"
 #include "app/FullScreen.h"
-#include "app/Gdi.h"
 #include "app/MainWindow.h"
-#include "app/WideText.h"
-#include "lang/ArchiveLoad.h"
 #include "lang/LanguageArchive.h"
 #include "lang/StringLookup.h"
-#include "screens/StartScreen.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
 #include "screens/StartScreenLayout.h"
+#include "screens/win32/StartScreen.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/WideText.h"
 #include "lang/LanguageArchive.h"
-#include "lang/LanguageChoice.h"
-#include "settings/SettingsFile.h"
+#include "lang/win32/LanguageChoice.h"
+#include "platform/WideText.h"
+#include "settings/win32/SettingsFile.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
 #include "app/MainWindow.h"
-#include "app/WideText.h"
 #include "lang/StringLookup.h"
-#include "speedtest/SpeedTest.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
+#include "speedtest/win32/SpeedTest.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "touch/TouchApi.h"
+#include "touch/win32/TouchApi.h"
 
 namespace faketouch {
 namespace {

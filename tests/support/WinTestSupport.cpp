@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "app/Gdi.h"
+#include "platform/Gdi.h"
 
 namespace wintest {
 

@@ -5,11 +5,12 @@
 #include <string>
 #include <thread>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
 #include "lang/StringLookup.h"
+#include "platform/AppState.h"
 #include "tests/support/WinTestSupport.h"
-#include "touch/TouchApi.h"
+#include "touch/ContactTable.h"
+#include "touch/win32/TouchApi.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // area empty.
 #include <gtest/gtest.h>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
-#include "touch/TouchPaint.h"
 #include "touch/tests/TouchFrameCheck.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 

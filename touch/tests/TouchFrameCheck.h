@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Gdi.h"
+#include "platform/Gdi.h"
 #include "touch/ContactTable.h"
 
 namespace touchcheck {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
 #include "app/MainWindow.h"
+#include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
-#include "touch/TouchPaint.h"
 #include "touch/tests/TouchFrameCheck.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 

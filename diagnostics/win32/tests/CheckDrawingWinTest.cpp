@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Gdi.h"
 #include "diagnostics/CheckStrings.h"
 #include "diagnostics/PngWriter.h"
 #include "diagnostics/win32/CheckDrawing.h"
+#include "platform/Gdi.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {

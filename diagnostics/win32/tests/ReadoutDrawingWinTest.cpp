@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
 #include "diagnostics/win32/ReadoutDrawing.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
-#include "lang/ArchiveLoad.h"
-#include "touch/TouchPaint.h"
+#include "lang/win32/ArchiveLoad.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
 #include "touch/tests/TouchFrameCheck.h"
+#include "touch/win32/TouchPaint.h"
 
 namespace {
 
@@ -228,6 +228,7 @@ class ReadoutFrameTest : public testing::Test {
         window = CreateWindowExW(0, windowClass.lpszClassName, L"test", WS_POPUP, 0, 0, kWidth,
                                  kHeight, nullptr, nullptr, AppState.instance, nullptr);
         ASSERT_NE(window, nullptr);
+        SetTouchFrameOverlay(&DiagnosticsReadoutOverlay);
     }
     static void TearDownTestSuite() {
         DestroyWindow(window);

@@ -1,4 +1,4 @@
-#include "lang/Alert.h"
+#include "lang/win32/Alert.h"
 
 #include <windows.h>
 

@@ -1,12 +1,12 @@
-#include "screens/StartScreen.h"
+#include "screens/win32/StartScreen.h"
 
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
-#include "app/WideText.h"
 #include "lang/LanguageArchive.h"
 #include "lang/StringLookup.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
 #include "screens/HelpText.h"
 #include "screens/StartScreenLayout.h"
 

@@ -1,4 +1,4 @@
-#include "touch/TouchApi.h"
+#include "touch/win32/TouchApi.h"
 
 namespace {
 

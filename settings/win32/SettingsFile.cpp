@@ -1,11 +1,11 @@
-#include "settings/SettingsFile.h"
+#include "settings/win32/SettingsFile.h"
 
 #include <shlobj.h>
 
 #include <ctime>
 #include <vector>
 
-#include "app/WideText.h"
+#include "platform/WideText.h"
 #include "settings/SettingsLocation.h"
 
 std::wstring SettingsPath;

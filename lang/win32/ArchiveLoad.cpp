@@ -1,14 +1,14 @@
-#include "lang/ArchiveLoad.h"
+#include "lang/win32/ArchiveLoad.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <memory>
 
-#include "app/AppState.h"
-#include "lang/Alert.h"
 #include "lang/GrowingPath.h"
 #include "lang/LanguageArchive.h"
+#include "lang/win32/Alert.h"
+#include "platform/AppState.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/Gdi.h"
+#include "platform/Gdi.h"
 #include "speedtest/SpeedTestLogic.h"
 
 // Sets AppState.speedTestRunning and starts the worker on the main window. Does nothing while

@@ -1,4 +1,4 @@
-#include "maint/SelfRemoval.h"
+#include "maint/win32/SelfRemoval.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/WideText.h"
 #include "lang/StringLookup.h"
 #include "maint/MakerAddress.h"
 #include "maint/RemovalBatch.h"
+#include "platform/AppState.h"
+#include "platform/WideText.h"
 
 namespace {
 

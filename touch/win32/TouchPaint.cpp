@@ -1,4 +1,4 @@
-#include "touch/TouchPaint.h"
+#include "touch/win32/TouchPaint.h"
 
 #include <algorithm>
 #include <array>
@@ -7,11 +7,10 @@
 #include <new>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
-#include "diagnostics/win32/TouchDiagnostics.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
 #include "touch/CircleChanges.h"
-#include "touch/TouchApi.h"
+#include "touch/win32/TouchApi.h"
 
 namespace {
 
@@ -207,6 +206,12 @@ HRGN BoxesRegion(const CircleBoxes& changed) {
     return area;
 }
 
+const TouchFrameOverlay* overlay = nullptr;
+
+bool OverlayShown() {
+    return overlay && overlay->shown();
+}
+
 // What the composition bitmap holds: the full touch picture of composedTable at its size.
 bool compositionCurrent = false;
 ContactTable composedTable{};
@@ -220,15 +225,15 @@ bool windowShowsTouchFrame = false;
 // frame while minimised, the drawing-speed test's worker, whatever asked for a full redraw). A
 // resize needs nothing here: it invalidates the whole window itself.
 bool FullFrameDue() {
-    return !windowShowsTouchFrame || AppState.speedTestRunning.load() || DiagnosticsReadoutOn();
+    return !windowShowsTouchFrame || AppState.speedTestRunning.load() || OverlayShown();
 }
 
-// The readout was drawn over the last composition: its pixels are not the touch picture's.
-bool compositionHasReadout = false;
+// The overlay was drawn over the last composition: its pixels are not the touch picture's.
+bool compositionHasOverlay = false;
 
 // Brings the composition bitmap to the picture of the table: the boxes of the circles that
-// changed, and where the readout over it changed, are filled black and their circles and
-// readout drawn again, or the whole frame where the bitmap does not hold a touch picture of
+// changed, and where the overlay changed, are filled black and their circles and overlay drawn
+// again, or the whole frame where the bitmap does not hold a touch picture of
 // this size. False when there is no bitmap of this size.
 bool UpdateComposition(HDC compatibleWith, int width, int height, const ContactTable& table) {
     // An empty client area (a minimised window) shows nothing. A bitmap of no size would be the
@@ -245,41 +250,41 @@ bool UpdateComposition(HDC compatibleWith, int width, int height, const ContactT
         compositionHeight != height) {
         return false;
     }
-    const bool readout = DiagnosticsReadoutOn();
+    const bool shown = OverlayShown();
     // Drawn now, or to be taken away.
-    const bool readoutChanges = readout || compositionHasReadout;
+    const bool overlayChanges = shown || compositionHasOverlay;
     ScopedGdiObject<HBRUSH> black(CreateSolidBrush(RGB(0, 0, 0)));
     if (!compositionCurrent) {
         const RECT client{0, 0, width, height};
         FillRect(compositionDC, &client, black.Get());
         PaintCircles(table, compatibleWith, nullptr);
-        if (readoutChanges) {
-            DrawDiagnosticsReadout(compositionDC, width, height);
+        if (overlayChanges) {
+            overlay->draw(compositionDC, width, height, nullptr);
         }
     } else {
         const CircleBoxes changed = ChangedCircleBoxes(composedTable, table);
-        if (changed.count || readoutChanges) {
+        if (changed.count || overlayChanges) {
             ScopedGdiObject<HRGN> area(changed.count ? BoxesRegion(changed)
                                                      : CreateRectRgn(0, 0, 0, 0));
             if (!area) {
                 return false;
             }
-            if (readoutChanges) {
-                AddDiagnosticsReadoutChanges(compositionDC, width, height, area.Get());
+            if (overlayChanges) {
+                overlay->addChanges(compositionDC, width, height, area.Get());
             }
             RECT bounds{};
             if (GetRgnBox(area.Get(), &bounds) != NULLREGION) {
                 FillRgn(compositionDC, area.Get(), black.Get());
                 SelectClipRgn(compositionDC, area.Get());
                 PaintCircles(table, compatibleWith, area.Get());
-                if (readoutChanges) {
-                    DrawDiagnosticsReadout(compositionDC, width, height, area.Get());
+                if (overlayChanges) {
+                    overlay->draw(compositionDC, width, height, area.Get());
                 }
                 SelectClipRgn(compositionDC, nullptr);
             }
         }
     }
-    compositionHasReadout = readout;
+    compositionHasOverlay = shown;
     compositionCurrent = true;
     composedTable = table;
     return true;
@@ -313,7 +318,7 @@ void CopyRegion(HDC target, HRGN region) {
 // The system's record, read in arrays with the record size passed along.
 static_assert(sizeof(TOUCHINPUT) == 48);
 
-LRESULT HandleTouchMessage(HWND window, WPARAM wParam, LPARAM lParam) {
+LRESULT HandleTouchMessage(HWND window, WPARAM wParam, LPARAM lParam, TouchInputObserver observer) {
     const UINT count = LOWORD(wParam);
     const auto input = reinterpret_cast<HTOUCHINPUT>(lParam);
     const ContactTable before = AppState.touchContacts;
@@ -321,8 +326,9 @@ LRESULT HandleTouchMessage(HWND window, WPARAM wParam, LPARAM lParam) {
     const bool read =
         inputs && TouchApiGetInputInfo(input, count, inputs.get(), sizeof(TOUCHINPUT));
     if (read) {
-        // Measured before the table drops any, so contacts beyond ten slots count too.
-        DiagnosticsFeedTouchInputs(window, inputs.get(), count);
+        if (observer) {
+            observer(window, inputs.get(), count);
+        }
         for (UINT i = 0; i < count; ++i) {
             const TOUCHINPUT& touch = inputs[i];
             if (touch.dwID == 0) {
@@ -366,6 +372,12 @@ LRESULT HandleTouchMessage(HWND window, WPARAM wParam, LPARAM lParam) {
     return 1;
 }
 
+void SetTouchFrameOverlay(const TouchFrameOverlay* newOverlay) {
+    overlay = newOverlay;
+    compositionCurrent = false;
+    windowShowsTouchFrame = false;
+}
+
 void RedrawTouchFrameInFull(HWND window) {
     compositionCurrent = false;
     windowShowsTouchFrame = false;
@@ -398,6 +410,6 @@ LRESULT PaintContacts(HWND window) {
         return 1;
     }
     CopyRegion(paint.Get(), update.Get());
-    windowShowsTouchFrame = !compositionHasReadout;
+    windowShowsTouchFrame = !compositionHasOverlay;
     return 1;
 }

@@ -1,4 +1,4 @@
-#include "lang/LanguageMenu.h"
+#include "lang/win32/LanguageMenu.h"
 
 #include <windows.h>
 
@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/WideText.h"
 #include "lang/StringLookup.h"
 #include "lang/TranslationTools.h"
+#include "platform/AppState.h"
+#include "platform/WideText.h"
 #include "screens/HelpText.h"
-#include "settings/SettingsFile.h"
+#include "settings/win32/SettingsFile.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "maint/ShellShortcuts.h"
+#include "maint/win32/ShellShortcuts.h"
 
 #include <shellapi.h>
 
-#include "app/WideText.h"
 #include "maint/MakerAddress.h"
+#include "platform/WideText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lang/LanguageChoice.h"
+#include "lang/win32/LanguageChoice.h"
 
 #include <windows.h>
 

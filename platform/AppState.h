@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "touch/ContactTable.h"
+#include "platform/TouchContact.h"
 
 struct AppStateRecord {
     HINSTANCE instance = nullptr;

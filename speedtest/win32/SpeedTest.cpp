@@ -1,13 +1,13 @@
-#include "speedtest/SpeedTest.h"
+#include "speedtest/win32/SpeedTest.h"
 
 #include <mmsystem.h>
 
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Gdi.h"
-#include "app/WideText.h"
 #include "lang/StringLookup.h"
+#include "platform/AppState.h"
+#include "platform/Gdi.h"
+#include "platform/WideText.h"
 
 SpeedTestProgressRecord SpeedTestProgress;
 

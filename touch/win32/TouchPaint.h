@@ -7,7 +7,25 @@
 
 #include "touch/ContactTable.h"
 
-LRESULT HandleTouchMessage(HWND window, WPARAM wParam, LPARAM lParam);
+// Sees the inputs of each touch message before the contact table does, so that contacts beyond
+// the table's ten slots can be measured too.
+using TouchInputObserver = void (*)(HWND window, const TOUCHINPUT* inputs, UINT count);
+
+LRESULT HandleTouchMessage(HWND window, WPARAM wParam, LPARAM lParam,
+                           TouchInputObserver observer = nullptr);
+
+// What the window's owner draws over the circles (the touch figures). The touch picture knows
+// nothing of it but these calls.
+struct TouchFrameOverlay {
+    // Whether it is drawn now.
+    bool (*shown)();
+    // Adds to area where it changed since it was last drawn on a frame of this size.
+    void (*addChanges)(HDC dc, int width, int height, HRGN area);
+    // Draws it, clipped to area (nullptr: the whole frame).
+    void (*draw)(HDC dc, int width, int height, HRGN area);
+};
+// nullptr: nothing is drawn over the circles.
+void SetTouchFrameOverlay(const TouchFrameOverlay* overlay);
 
 // Paints the window's update region from the touch picture (black, one circle per contact), or
 // the whole client area where the window may show something else; returns 1.

@@ -1,0 +1,3 @@
+#include "platform/AppState.h"
+
+AppStateRecord AppState;

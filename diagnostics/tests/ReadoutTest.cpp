@@ -57,7 +57,7 @@ TEST(Readout, HeaderAndContactLinesWithBadFiguresMarked) {
                          "beyond ten slots 0");
     EXPECT_EQ(header[1], "Millimetres from the monitor's raw DPI, 254 x 254");
     EXPECT_EQ(header[2], "closest two: 138.5 mm apart, centre to centre");
-    EXPECT_EQ(header[3], "[I] figures off   [R] report");
+    EXPECT_EQ(header[3], "[I] figures off   [R] report   [W] touch settings");
     EXPECT_TRUE(r.header[0].AnyBad());
     EXPECT_FALSE(r.header[1].AnyBad());
 
@@ -123,7 +123,7 @@ TEST(Readout, WithoutAScaleNoMillimetres) {
     const Readout r = BuildReadout(s, Context(), diagtest::English());
     const std::vector<std::string> all = Texts(r.lines);
     EXPECT_EQ(all[1], "No physical size known: millimetre figures left out");
-    EXPECT_EQ(all[2], "[I] figures off   [R] report");
+    EXPECT_EQ(all[2], "[I] figures off   [R] report   [W] touch settings");
     EXPECT_EQ(all[3], "#5 at 100, 100 px primary");
 }
 

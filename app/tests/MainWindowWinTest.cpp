@@ -366,10 +366,7 @@ class SettingsPageRecorder {
             RegCloseKey(probe); // the system's own: leave it alone
             return;
         }
-        wchar_t self[MAX_PATH * 2] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
-        const std::wstring command =
-            L"\"" + std::wstring(self) + L"\" --record-arguments \"" + log + L"\" \"%1\"";
+        const std::wstring command = wintest::RecorderCommand(log);
         made_ = Set(L"ms-settings", nullptr, L"URL:ms-settings") &&
                 Set(L"ms-settings", L"URL Protocol", L"") &&
                 Set(L"ms-settings\\shell\\open\\command", nullptr, command);
@@ -407,15 +404,9 @@ TEST_F(MainWindowTest, WOpensTheSystemsTouchSettingsAndTheProgramStays) {
         GTEST_SKIP() << "the system has its own ms-settings handler";
     }
     PressAndRelease('W');
-    std::optional<std::string> opened;
-    for (int i = 0; i < 100 && !opened; ++i) {
-        PumpMessages(50);
-        opened = wintest::ReadFileBytes(log);
-    }
+    const std::optional<std::wstring> opened = wintest::WaitForRecordedArguments(log, 5000);
     ASSERT_TRUE(opened.has_value()) << "nothing was opened";
-    const std::wstring text(reinterpret_cast<const wchar_t*>(opened->data()),
-                            opened->size() / sizeof(wchar_t));
-    EXPECT_EQ(text, L"ms-settings:devices-touch\n");
+    EXPECT_EQ(*opened, L"ms-settings:devices-touch\n");
     EXPECT_FALSE(QuitWithin(100));
     EXPECT_TRUE(IsWindow(window));
 }

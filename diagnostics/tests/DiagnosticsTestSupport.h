@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include <vector>
+
 #include "diagnostics/DiagnosticsText.h"
+#include "diagnostics/Readout.h"
 #include "diagnostics/TouchSample.h"
 
 namespace diagtest {
@@ -94,6 +97,15 @@ inline std::string Narrow(const std::u16string& text) {
         }
     }
     return out;
+}
+
+// The readout's lines as plain text, in order.
+inline std::vector<std::string> LineTexts(const std::vector<ReadoutLine>& lines) {
+    std::vector<std::string> texts;
+    for (const ReadoutLine& l : lines) {
+        texts.push_back(Narrow(l.Text()));
+    }
+    return texts;
 }
 
 } // namespace diagtest

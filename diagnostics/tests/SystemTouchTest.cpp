@@ -15,6 +15,7 @@
 
 namespace {
 
+using diagtest::LineTexts;
 using diagtest::Narrow;
 using diagtest::Sample;
 constexpr uint32_t kDown = TouchFlag::Down | TouchFlag::InRange;
@@ -34,14 +35,6 @@ TouchStatistics MakeStatistics() {
     s.SetScale(ScaleFromDpi(254, 254));
     s.SetScreenSize(1920, 1080);
     return s;
-}
-
-std::vector<std::string> Texts(const std::vector<ReadoutLine>& lines) {
-    std::vector<std::string> texts;
-    for (const ReadoutLine& l : lines) {
-        texts.push_back(Narrow(l.Text()));
-    }
-    return texts;
 }
 
 TEST(SystemTouchSettings, PeakBelowFiveIsNotTestedOnlyWhileWindowsTakesTheFingers) {
@@ -193,17 +186,18 @@ TEST(Readout, WarnsOnceThreeContactsAreDownWhileWindowsTakesTheFingers) {
         s.Add(Sample(0, 1, 300, 500, kDown));
         s.Add(Sample(0, 2, 600, 500, kDown | kPalm));
         const Readout two = BuildReadout(s, context, diagtest::English());
-        EXPECT_EQ(Texts(two.header)[0], on ? "Contacts: 1   peak 1   digitizer maximum 10   "
-                                             "beyond ten slots 0   palm contacts 1"
-                                           : "Contacts: 1   peak 1 (bar >= 5)   digitizer "
-                                             "maximum 10   beyond ten slots 0   palm contacts 1");
+        EXPECT_EQ(LineTexts(two.header)[0],
+                  on ? "Contacts: 1   peak 1   digitizer maximum 10   "
+                       "beyond ten slots 0   palm contacts 1"
+                     : "Contacts: 1   peak 1 (bar >= 5)   digitizer "
+                       "maximum 10   beyond ten slots 0   palm contacts 1");
         // Below the bar: red unless Windows took the fingers.
         EXPECT_EQ(two.header[0].AnyBad(), !on);
-        EXPECT_EQ(Texts(two.header)[1], "Millimetres from the monitor's raw DPI, 254 x 254");
+        EXPECT_EQ(LineTexts(two.header)[1], "Millimetres from the monitor's raw DPI, 254 x 254");
 
         s.Add(Sample(0, 3, 900, 500, kDown));
         const Readout three = BuildReadout(s, context, diagtest::English());
-        const std::vector<std::string> header = Texts(three.header);
+        const std::vector<std::string> header = LineTexts(three.header);
         if (on) {
             ASSERT_GE(header.size(), 2u);
             EXPECT_EQ(header[1], "Windows takes 3- and 4-finger touches: turn off its touch "

@@ -288,7 +288,7 @@ void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId) {
     }
     Current().statistics.Tick(NowUs());
     const SystemTouchSettings now = ReadSystemTouchSettings();
-    if (!(now == touchSettings)) {
+    if (now != touchSettings) {
         touchSettings = now;
         ++figuresChanged;
     }

@@ -18,6 +18,7 @@ inline constexpr int I = 0x49;
 inline constexpr int L = 0x4C;
 inline constexpr int R = 0x52;
 inline constexpr int T = 0x54;
+inline constexpr int W = 0x57;
 inline constexpr int X = 0x58;
 inline constexpr int F1 = 0x70;
 inline constexpr int F2 = 0x71;
@@ -44,6 +45,7 @@ enum class KeyCommand {
     CoverageGridKey,
     GhostWatchKey,
     AccuracyCheckKey,
+    OpenTouchSettings,
 };
 
 KeyPressClass ClassifyKeyDown(uint32_t lParam);

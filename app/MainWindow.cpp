@@ -13,8 +13,8 @@
 #include "screens/HelpText.h"
 #include "screens/win32/StartScreen.h"
 #include "speedtest/win32/SpeedTest.h"
-#include "touch/win32/TouchApi.h"
 #include "touch/win32/TouchPaint.h"
+#include "touch/win32/TouchWindow.h"
 
 namespace {
 
@@ -66,6 +66,9 @@ void RunCommand(KeyCommand command) {
     case KeyCommand::AccuracyCheckKey:
         PressAccuracyCheckKey(AppState.mainWindow);
         break;
+    case KeyCommand::OpenTouchSettings:
+        OpenTouchSettings();
+        break;
     default:
         break;
     }
@@ -73,10 +76,12 @@ void RunCommand(KeyCommand command) {
 
 void OnCreate(HWND window) {
     AppState.mainWindow = window;
+    // Before the first full-screen placement, which the edge-gesture property waits for.
+    KeepSystemOutOfTouchWindow(window);
     ToggleFullScreen();
     ResetContacts(AppState.touchContacts);
     SetTouchFrameOverlay(&DiagnosticsReadoutOverlay);
-    if (!TouchApiRegisterWindow(window, 0)) {
+    if (!RegisterTouchInput(window)) {
         // Held first: building the text looks up three more ids.
         const HeldString caption(kTouchErrorCaption);
         MessageBoxW(nullptr, AsWide(BuildTouchErrorText()), AsWide(caption.Get()), MB_OK);
@@ -113,6 +118,12 @@ LRESULT OnKeyDown(LPARAM lParam) {
         RunCommand,
     };
     return RunKeyDown(static_cast<uint32_t>(lParam), handlers);
+}
+
+// Palm contacts and unbuffered touch-downs while the window measures: with the figures on or
+// any guided check shown.
+void SyncTouchMeasuring(HWND window) {
+    SetTouchMeasuring(window, DiagnosticsReadoutOn() || ShownGuidedCheck() != GuidedCheck::None);
 }
 
 LRESULT OnKeyUp(WPARAM wParam) {
@@ -152,14 +163,28 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         PostQuitMessage(0);
         return 0;
     case WM_DESTROY:
+        ReleaseTouchWindow(window);
         PostQuitMessage(0);
         return 0;
     case WM_ERASEBKGND:
         return -1;
-    case WM_KEYDOWN:
-        return OnKeyDown(lParam);
+    case WM_KEYDOWN: {
+        const LRESULT result = OnKeyDown(lParam);
+        SyncTouchMeasuring(window);
+        return result;
+    }
     case WM_KEYUP:
         return OnKeyUp(wParam);
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            DiagnosticsInputLost(window);
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CANCELMODE:
+        DiagnosticsInputLost(window);
+        return DefWindowProcW(window, message, wParam, lParam);
+    case kTabletQuerySystemGestureStatus:
+        return kTabletGestureMask;
     case WM_CONTEXTMENU:
     case WM_COMMAND:
         return 0;

@@ -22,6 +22,7 @@ inline constexpr StringId EndedEarly = 86;    // "Ended early after %1 s"
 inline constexpr StringId GhostLine = 87;     // one ghost: number, time, id, place, duration
 inline constexpr StringId StillDown = 88;     // the same for a ghost still down at the end
 inline constexpr StringId WatchTitle = 89;    // report title
+inline constexpr StringId PalmFlag = 113;     // shared with the touch figures: "palm"
 // Accuracy check
 inline constexpr StringId TargetPrompt = 93; // "Target %1 of %2: touch its centre ... and lift"
 inline constexpr StringId TooFar = 94;       // a touch too far from the target

@@ -37,21 +37,25 @@ inline constexpr int32_t ScaleFrom = 119;       // "Millimetres from %1"
 inline constexpr int32_t ScaleRawDpi = 120;     // "the monitor's raw DPI, %1 x %2"
 inline constexpr int32_t ScaleDeviceSize = 121; // "the display's reported size, %1 x %2 mm"
 inline constexpr int32_t ScaleNone = 122;       // no physical size: mm figures left out
-inline constexpr int32_t ReadoutKeys = 123;     // "[I] figures off   [R] report"
-inline constexpr int32_t ReportTitle = 124;     // "Quillfern touch report, %1"
-inline constexpr int32_t Windows = 125;         // "Windows %1"
-inline constexpr int32_t Display = 126;         // "Display %1 x %2 at %3 Hz"
-inline constexpr int32_t Digitizer = 127;       // "Digitizer: %1; maximum touches %2"
-inline constexpr int32_t TimesFrom = 30;        // "Times from %1"
-inline constexpr int32_t Inputs = 31;           // "Inputs: %1, ... the most recent %2"
+inline constexpr int32_t ReadoutKeys = 123; // "[I] figures off   [R] report   [W] touch settings"
+inline constexpr int32_t ReportTitle = 124; // "Quillfern touch report, %1"
+inline constexpr int32_t Windows = 125;     // "Windows %1"
+inline constexpr int32_t Display = 126;     // "Display %1 x %2 at %3 Hz"
+inline constexpr int32_t Digitizer = 127;   // "Digitizer: %1; maximum touches %2"
+inline constexpr int32_t TimesFrom = 30;    // "Times from %1"
+inline constexpr int32_t Inputs = 31;       // "Inputs: %1, ... the most recent %2"
 inline constexpr int32_t SystemSection = 32;
 inline constexpr int32_t FiguresSection = 33;
 inline constexpr int32_t ContactsSection = 34;
-inline constexpr int32_t ReportFailed = 35; // "The report could not be written: %1"
-inline constexpr int32_t StuckCount = 36;   // "stuck contacts %1"
-inline constexpr int32_t ArrivalTime = 37;  // "the arrival time (QueryPerformanceCounter)"
-inline constexpr int32_t LinearityBar = 38; // "<= %1 mm, <= %2 mm within %3 mm of an edge"
-inline constexpr int32_t NoDigitizer = 39;  // "no touch digitizer reported"
+inline constexpr int32_t ReportFailed = 35;   // "The report could not be written: %1"
+inline constexpr int32_t StuckCount = 36;     // "stuck contacts %1"
+inline constexpr int32_t ArrivalTime = 37;    // "the arrival time (QueryPerformanceCounter)"
+inline constexpr int32_t LinearityBar = 38;   // "<= %1 mm, <= %2 mm within %3 mm of an edge"
+inline constexpr int32_t NoDigitizer = 39;    // "no touch digitizer reported"
+inline constexpr int32_t GestureWarning = 12; // Windows takes 3- and 4-finger touches
+inline constexpr int32_t TouchSettings = 13;  // "Windows touch settings: %1 (...)"
+inline constexpr int32_t Interrupted = 14;    // a contact cut off by a focus loss
+inline constexpr int32_t PalmContacts = 15;   // "palm contacts %1"
 // Shared with the accuracy check: the millimetre unit as the language writes it.
 inline constexpr int32_t MillimetreUnit = 97;
 } // namespace DiagText

@@ -91,7 +91,9 @@ std::u16string ContactText(const TextLookup& lookup, const ContactFigures& conta
         out += u" (" + FormatFixed(contact.positionMm->x, 1) + u", " +
                FormatFixed(contact.positionMm->y, 1) + Mm(lookup) + u")";
     }
-    const std::u16string flags = FlagsText(lookup, contact.flags);
+    // A palm stays one after inputs that no longer say so (its lift, say).
+    const std::u16string flags =
+        FlagsText(lookup, contact.flags | (contact.palm ? TouchFlag::Palm : 0u));
     if (!flags.empty()) {
         out += u" " + flags;
     }

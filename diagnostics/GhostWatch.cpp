@@ -80,6 +80,10 @@ void GhostWatch::Feed(const TouchSample& sample) {
         return;
     }
     if (contact) {
+        if ((sample.flags & TouchFlag::Palm) && !contact->ignored &&
+            contact->event < events_.size()) {
+            events_[contact->event].palm = true;
+        }
         return;
     }
     // A contact not seen before arrives, with or without its down report: a lost down must
@@ -88,9 +92,24 @@ void GhostWatch::Feed(const TouchSample& sample) {
     size_t index = kMaxEvents;
     if (events_.size() < kMaxEvents) {
         index = events_.size();
-        events_.push_back({sample.id, at, sample.clientX, sample.clientY, 0, false});
+        events_.push_back({sample.id, at, sample.clientX, sample.clientY, 0, false,
+                           (sample.flags & TouchFlag::Palm) != 0});
     }
     down_.push_back({sample.id, false, index, at});
+}
+
+void GhostWatch::Interrupt(int64_t nowUs) {
+    Advance(nowUs);
+    if (phase_ != Phase::Watching) {
+        return;
+    }
+    const int64_t at = std::clamp<int64_t>(nowUs - startUs_, 0, durationUs_);
+    for (const Contact& contact : down_) {
+        if (!contact.ignored && contact.event < events_.size()) {
+            events_[contact.event].lastedUs = at - contact.downUs;
+        }
+    }
+    down_.clear();
 }
 
 int GhostWatch::SecondsLeft(int64_t nowUs) const {
@@ -121,9 +140,13 @@ std::u16string Seconds(int64_t us, int decimals) {
 
 std::u16string GhostEventLine(size_t number, const GhostEvent& event, CheckLookup lookup) {
     using namespace CheckText;
+    std::u16string id = FormatInteger(event.id);
+    if (event.palm) {
+        id += u" (" + std::u16string(CheckTextOf(lookup, PalmFlag)) + u")";
+    }
     return FormatPattern(CheckTextOf(lookup, event.stillDown ? StillDown : GhostLine),
                          {FormatInteger(static_cast<long long>(number)),
-                          Seconds(event.arrivedUs, 2), FormatInteger(event.id),
+                          Seconds(event.arrivedUs, 2), id,
                           FormatFixed(event.x, 0) + u", " + FormatFixed(event.y, 0),
                           FormatInteger(event.lastedUs / 1000)});
 }

@@ -2,7 +2,8 @@
 // The hands-off watch: for a countdown of 30 s nothing should touch the screen, so every contact
 // that arrives meanwhile is a ghost. Contacts already down at the start are not ghosts; each is
 // ignored until it lifts, and a later contact with the same id counts like any other. A ghost
-// that lifts and comes back is a second event.
+// that lifts and comes back is a second event. A contact is a ghost whether or not the system
+// flags it a palm; the list says which were flagged.
 //
 // Times are the session's microseconds, the clock of TouchSample::timeUs.
 
@@ -20,6 +21,7 @@ struct GhostEvent {
     double y = 0;
     int64_t lastedUs = 0; // until its lift, or until the end of the watch while still down
     bool stillDown = false;
+    bool palm = false; // an input of it carried the palm flag
 };
 
 class GhostWatch {
@@ -42,6 +44,9 @@ class GhostWatch {
     void Advance(int64_t nowUs);
     // H during the countdown.
     void EndEarly(int64_t nowUs);
+    // The window lost the input: every contact down ends now, as if lifted, so none is left
+    // still down, and contacts down since before the start are no longer ignored.
+    void Interrupt(int64_t nowUs);
 
     Phase State() const { return phase_; }
     int64_t DurationUs() const { return durationUs_; }
@@ -80,7 +85,8 @@ class GhostWatch {
 // "No ghost touches in 30 s" or how many, and "ended early" when so; for a finished watch.
 std::vector<std::u16string> GhostResultLines(const GhostWatch& watch,
                                              CheckLookup lookup = LookupString);
-// One ghost: its number (from 1), time, id, place and how long it lasted.
+// One ghost: its number (from 1), time, id (with "palm" when flagged), place and how long it
+// lasted.
 std::u16string GhostEventLine(size_t number, const GhostEvent& event,
                               CheckLookup lookup = LookupString);
 // The report section: the result and every kept ghost.

@@ -53,12 +53,13 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
     ReadoutLine header = next();
     AddFigure(header,
               FormatPattern(TextOf(lookup, DiagText::ActiveContacts).c_str(),
-                            {FormatInteger(statistics.ActiveCount())}),
+                            {FormatInteger(statistics.FingersDown())}),
               false, {});
     AddFigure(header,
               FormatPattern(TextOf(lookup, DiagText::Peak).c_str(),
                             {FormatInteger(statistics.PeakContacts())}),
-              JudgeContactCount(statistics.PeakContacts()) == Verdict::Fail, contactsBar);
+              JudgePeakContacts(statistics.PeakContacts(), context.system) == Verdict::Fail,
+              contactsBar);
     AddFigure(header,
               FormatPattern(TextOf(lookup, DiagText::DigitizerMaximum).c_str(),
                             {FormatInteger(context.maxTouches)}),
@@ -67,7 +68,20 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
               FormatPattern(TextOf(lookup, DiagText::BeyondTen).c_str(),
                             {FormatInteger(statistics.BeyondTableCount())}),
               false, {});
+    if (statistics.PalmCount() > 0) {
+        AddFigure(header,
+                  FormatPattern(TextOf(lookup, DiagText::PalmContacts).c_str(),
+                                {FormatInteger(statistics.PalmCount())}),
+                  false, {});
+    }
     readout.header.push_back(std::move(header));
+
+    // Where the system is about to take the touches, before any figure of them is read.
+    if (GestureWarningDue(statistics.ActiveCount(), context.system)) {
+        ReadoutLine warning = next();
+        AddFigure(warning, TextOf(lookup, DiagText::GestureWarning), true, {});
+        readout.header.push_back(std::move(warning));
+    }
 
     ReadoutLine scale = next();
     AddFigure(scale,

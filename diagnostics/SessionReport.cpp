@@ -46,7 +46,7 @@ std::u16string ContactLine(const TextLookup& lookup, const ContactFigures& c, do
     if (const std::u16string size = SizeText(lookup, c); !size.empty()) {
         line += u"; " + size;
     }
-    const std::optional<double> jitter = c.lifted ? c.worstJitterMm : c.jitterMm;
+    const std::optional<double> jitter = c.lifted || c.interrupted ? c.worstJitterMm : c.jitterMm;
     if (jitter) {
         add(JitterText(lookup, *jitter), BarText(lookup, Figure::Jitter), JudgeJitter(jitter));
     }
@@ -56,6 +56,9 @@ std::u16string ContactLine(const TextLookup& lookup, const ContactFigures& c, do
     }
     if (c.everStuck) {
         line += u"; " + Pattern(lookup, DiagText::StuckCount, {u"1"});
+    }
+    if (c.interrupted) {
+        line += u"; " + TextOf(lookup, DiagText::Interrupted);
     }
     return line;
 }
@@ -99,6 +102,7 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
     out.Item(Pattern(
         lookup, DiagText::Digitizer,
         {DigitizerFlagsText(lookup, facts.digitizerFlags), FormatInteger(facts.maxTouches)}));
+    out.Item(SystemTouchSettingsText(lookup, facts.touchSettings));
     out.Item(TimeSourceText(lookup, facts.timeSource));
     out.Item(Pattern(lookup, DiagText::Inputs,
                      {FormatInteger(static_cast<long long>(facts.inputsSeen)),
@@ -114,10 +118,11 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
 
     out.Title(TextOf(lookup, DiagText::FiguresSection));
     out.Judged(Pattern(lookup, DiagText::Peak, {FormatInteger(statistics.PeakContacts())}),
-               contactsBar, JudgeContactCount(statistics.PeakContacts()));
+               contactsBar, JudgePeakContacts(statistics.PeakContacts(), facts.touchSettings));
     out.Judged(Pattern(lookup, DiagText::DigitizerMaximum, {FormatInteger(facts.maxTouches)}),
                contactsBar, JudgeContactCount(facts.maxTouches));
     out.Item(Pattern(lookup, DiagText::BeyondTen, {FormatInteger(statistics.BeyondTableCount())}));
+    out.Item(Pattern(lookup, DiagText::PalmContacts, {FormatInteger(statistics.PalmCount())}));
     // Every contact must keep the rate: one that does not fails the session.
     if (const std::optional<ContactFigures> witness = RateWitness(contacts, refresh)) {
         // Appended piece by piece: GCC 12 warns falsely on u"#" + a temporary.

@@ -9,6 +9,7 @@
 #include "diagnostics/DiagnosticsText.h"
 #include "diagnostics/PhysicalScale.h"
 #include "diagnostics/SampleClock.h"
+#include "diagnostics/SystemTouchSettings.h"
 #include "diagnostics/TouchStatistics.h"
 #include "diagnostics/Verdicts.h"
 
@@ -25,6 +26,7 @@ struct SystemFacts {
     TimeSource timeSource = TimeSource::InputTime;
     uint64_t inputsSeen = 0;
     uint64_t inputsKept = 0;
+    SystemTouchSettings touchSettings;
 };
 
 struct ReportSection {

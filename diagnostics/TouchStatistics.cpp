@@ -258,10 +258,19 @@ void TouchStatistics::Add(const TouchSample& sample) {
         tracked.figures.firstUs = sample.timeUs;
         tracked.figures.lastUs = sample.timeUs;
         tracked.figures.beyondTable = static_cast<int>(active_.size()) >= kTableSlots;
+        tracked.figures.palm = (sample.flags & TouchFlag::Palm) != 0;
         beyondTable_ += tracked.figures.beyondTable ? 1 : 0;
+        palms_ += tracked.figures.palm ? 1 : 0;
         active_.push_back(std::move(tracked));
         index = static_cast<int>(active_.size()) - 1;
-        peak_ = std::max(peak_, static_cast<int>(active_.size()));
+        if (!active_.back().figures.palm) {
+            RaisePeak();
+        }
+    } else if ((sample.flags & TouchFlag::Palm) &&
+               !active_[static_cast<size_t>(index)].figures.palm) {
+        active_[static_cast<size_t>(index)].figures.palm = true;
+        ++palms_;
+        TakeBackFinger(sample.id);
     }
     Tracked& t = active_[static_cast<size_t>(index)];
     ContactFigures& f = t.figures;
@@ -287,12 +296,14 @@ void TouchStatistics::Add(const TouchSample& sample) {
             f.worstJitterMm = std::max(f.worstJitterMm.value_or(0.0), *ended);
         }
         for (const Tracked& other : active_) {
-            if (other.figures.id == f.id) {
+            if (f.palm || other.figures.palm || other.figures.id == f.id) {
                 continue;
             }
             const std::optional<Separation> s = Distance(f, other.figures);
             if (s && (!closestSeen_ || s->mm < closestSeen_->mm)) {
                 closestSeen_ = s;
+                closestIds_[0] = f.id;
+                closestIds_[1] = other.figures.id;
             }
         }
     }
@@ -301,10 +312,51 @@ void TouchStatistics::Add(const TouchSample& sample) {
     }
 }
 
-void TouchStatistics::Finish(size_t index) {
+int TouchStatistics::FingersDown() const {
+    return static_cast<int>(std::count_if(active_.begin(), active_.end(),
+                                          [](const Tracked& t) { return !t.figures.palm; }));
+}
+
+void TouchStatistics::RaisePeak() {
+    const int fingers = FingersDown();
+    if (fingers <= peak_) {
+        return;
+    }
+    peak_ = fingers;
+    peakIds_.clear();
+    for (const Tracked& t : active_) {
+        if (!t.figures.palm) {
+            peakIds_.push_back(t.figures.id);
+        }
+    }
+}
+
+// The contact counted as a finger until its palm flag came: the peak it helped to reach and
+// the closest pair it was part of are no longer witnessed.
+void TouchStatistics::TakeBackFinger(uint32_t id) {
+    const auto found = std::find(peakIds_.begin(), peakIds_.end(), id);
+    if (found != peakIds_.end()) {
+        peakIds_.erase(found);
+        peak_ = static_cast<int>(peakIds_.size());
+        RaisePeak();
+    }
+    if (closestSeen_ && (closestIds_[0] == id || closestIds_[1] == id)) {
+        closestSeen_.reset();
+    }
+}
+
+void TouchStatistics::Interrupt() {
+    // In order of arrival, as lifts would have come.
+    while (!active_.empty()) {
+        Finish(0, true);
+    }
+}
+
+void TouchStatistics::Finish(size_t index, bool interrupted) {
     Tracked& t = active_[index];
     ContactFigures& f = t.figures;
-    f.lifted = true;
+    f.lifted = !interrupted;
+    f.interrupted = interrupted;
     f.stuck = false;
     f.jitterMm = f.worstJitterMm;
     const double screenW = scale_.Known() ? scale_.ToMmX(screenWPx_) : 0;
@@ -358,6 +410,9 @@ std::optional<Separation> TouchStatistics::ClosestNow() const {
     std::optional<Separation> closest;
     for (size_t i = 0; i < active_.size(); ++i) {
         for (size_t j = i + 1; j < active_.size(); ++j) {
+            if (active_[i].figures.palm || active_[j].figures.palm) {
+                continue;
+            }
             const std::optional<Separation> s = Distance(active_[i].figures, active_[j].figures);
             if (s && (!closest || s->mm < closest->mm)) {
                 closest = s;

@@ -124,6 +124,8 @@ struct ContactFigures {
     bool everStuck = false;
     bool lifted = false;
     bool beyondTable = false; // arrived while the table's ten slots were taken
+    bool palm = false;        // an input of it carried the palm flag: never counted as a finger
+    bool interrupted = false; // ended by a focus loss, not by a lift
 
     std::optional<double> MeanRateHz() const;
     std::optional<double> WorstRateHz() const;
@@ -144,10 +146,20 @@ class TouchStatistics {
     void Add(const TouchSample& sample);
     // Marks contacts stuck whose last input is kStuckAfterUs or more before now.
     void Tick(int64_t nowUs);
+    // The window lost the input while contacts were down: their lifts may never come, so each
+    // ends as interrupted instead of staying until it reads as stuck.
+    void Interrupt();
     void Clear();
 
+    // Every live contact, palms included.
     int ActiveCount() const { return static_cast<int>(active_.size()); }
+    // Live contacts that are fingers: not flagged palm.
+    int FingersDown() const;
+    // The most fingers down at once. A contact flagged palm only after it counted takes its
+    // share back, so the figure may fall short of a moment it did not witness, never exceed one.
     int PeakContacts() const { return peak_; }
+    // Contacts flagged palm in the session, counted apart from the fingers.
+    int64_t PalmCount() const { return palms_; }
     int64_t BeyondTableCount() const { return beyondTable_; }
     int64_t InputCount() const { return inputs_; }
     int64_t UntrackedInputs() const { return untracked_; }
@@ -160,7 +172,8 @@ class TouchStatistics {
     // The most recent lifted stroke long enough to be judged.
     const std::optional<ContactFigures>& LastStroke() const { return lastStroke_; }
 
-    // The two closest live contacts now, and the closest two seen in the session.
+    // The two closest live fingers now, and the closest two seen in the session (forgotten when
+    // one of them turns out a palm).
     std::optional<Separation> ClosestNow() const;
     std::optional<Separation> ClosestSeen() const { return closestSeen_; }
 
@@ -176,7 +189,9 @@ class TouchStatistics {
         RestWindow rest;
     };
     int Find(uint32_t id) const;
-    void Finish(size_t index);
+    void Finish(size_t index, bool interrupted = false);
+    void RaisePeak();
+    void TakeBackFinger(uint32_t id);
     void Keep(const ContactFigures& figures);
     std::optional<Separation> Distance(const ContactFigures& a, const ContactFigures& b) const;
 
@@ -190,6 +205,9 @@ class TouchStatistics {
     std::optional<double> worstFinishedJitter_;
     std::optional<ContactFigures> worstStroke_;
     int peak_ = 0;
+    std::vector<uint32_t> peakIds_; // the fingers down when the peak was reached
+    uint32_t closestIds_[2] = {0, 0};
+    int64_t palms_ = 0;
     int64_t beyondTable_ = 0;
     int64_t inputs_ = 0;
     int64_t untracked_ = 0;

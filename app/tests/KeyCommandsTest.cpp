@@ -100,6 +100,27 @@ TEST(KeyCommands, KeyDownSequenceTable) {
          {K::Quit, K::CoverageGridKey},
          0},
         {"A repeat acts once", {Vk::A}, false, kRepeat, {}, 0},
+        {"W", {Vk::W}, false, kFirst, {K::OpenTouchSettings}, 0},
+        {"W repeat acts once", {Vk::W}, false, kRepeat, {}, 0},
+        {"A ends before W", {Vk::A, Vk::W}, false, kFirst, {K::AccuracyCheckKey}, 0},
+        {"I keeps its meaning with W held",
+         {Vk::W, Vk::I},
+         false,
+         kFirst,
+         {K::ToggleTouchReadout},
+         0},
+        {"F11 keeps its meaning with W held",
+         {Vk::W, Vk::F11},
+         false,
+         kFirst,
+         {K::ToggleFullScreen},
+         0},
+        {"Esc does not end: W still runs",
+         {Vk::Escape, Vk::W},
+         false,
+         kFirst,
+         {K::Quit, K::OpenTouchSettings},
+         0},
         {"Esc does not end: R still runs",
          {Vk::Escape, Vk::R},
          false,
@@ -154,8 +175,9 @@ TEST(KeyCommands, KeysAreAskedInTheirFixedOrder) {
         [](KeyCommand) {},
     };
     RunKeyDown(kFirst, handlers);
-    const std::vector<int> order = {Vk::Escape, Vk::Return, Vk::Back, Vk::F1, Vk::T, Vk::X, Vk::F11,
-                                    Vk::D,      Vk::C,      Vk::I,    Vk::R,  Vk::G, Vk::H, Vk::A};
+    const std::vector<int> order = {Vk::Escape, Vk::Return, Vk::Back, Vk::F1, Vk::T,
+                                    Vk::X,      Vk::F11,    Vk::D,    Vk::C,  Vk::I,
+                                    Vk::R,      Vk::G,      Vk::H,    Vk::A,  Vk::W};
     EXPECT_EQ(asked, order);
 }
 
@@ -183,7 +205,7 @@ TEST(KeyCommands, EachCommandRunsBeforeTheNextKeyIsAsked) {
 TEST(KeyCommands, KeyUpLooksOnlyAtTheReleasedKey) {
     EXPECT_EQ(KeyUpCommand(Vk::F2), KeyCommand::StartSpeedTest);
     EXPECT_EQ(KeyUpCommand(Vk::L), KeyCommand::ShowLanguageMenu);
-    for (int vk : {Vk::Escape, Vk::F1, Vk::F11, Vk::T, Vk::D, Vk::G, Vk::H, Vk::A, 0}) {
+    for (int vk : {Vk::Escape, Vk::F1, Vk::F11, Vk::T, Vk::D, Vk::G, Vk::H, Vk::A, Vk::W, 0}) {
         EXPECT_EQ(KeyUpCommand(vk), KeyCommand::None) << vk;
     }
 }

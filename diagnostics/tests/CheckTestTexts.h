@@ -52,6 +52,8 @@ inline const char16_t* CheckTestText(StringId id) {
         return u"t%1 %2 -> %3 d%4 %5 bar %6 %7";
     case TargetsTouched:
         return u"%1 of %2 targets";
+    case PalmFlag:
+        return u"palm";
     default:
         return nullptr;
     }

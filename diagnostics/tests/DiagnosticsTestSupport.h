@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include <vector>
+
 #include "diagnostics/DiagnosticsText.h"
+#include "diagnostics/Readout.h"
 #include "diagnostics/TouchSample.h"
 
 namespace diagtest {
@@ -36,7 +39,7 @@ inline const std::map<int32_t, std::u16string>& EnglishTexts() {
         {120, u"the monitor's raw DPI, %1 \u00d7 %2"},
         {121, u"the display's reported size, %1 \u00d7 %2 mm"},
         {122, u"No physical size known: millimetre figures left out"},
-        {123, u"[I] figures off   [R] report"},
+        {123, u"[I] figures off   [R] report   [W] touch settings"},
         {124, u"Quillfern touch report, %1"},
         {125, u"Windows %1"},
         {126, u"Display %1 \u00d7 %2 at %3 Hz"},
@@ -51,6 +54,10 @@ inline const std::map<int32_t, std::u16string>& EnglishTexts() {
         {37, u"the arrival time (QueryPerformanceCounter)"},
         {38, u"\u2264 %1 mm, \u2264 %2 mm within %3 mm of an edge"},
         {39, u"no touch digitizer reported"},
+        {12, u"Windows takes 3- and 4-finger touches: turn off its touch gestures in Settings"},
+        {13, u"Windows touch settings: %1 (1 on, 0 off, - not set)"},
+        {14, u"interrupted"},
+        {15, u"palm contacts %1"},
     };
     return texts;
 }
@@ -90,6 +97,15 @@ inline std::string Narrow(const std::u16string& text) {
         }
     }
     return out;
+}
+
+// The readout's lines as plain text, in order.
+inline std::vector<std::string> LineTexts(const std::vector<ReadoutLine>& lines) {
+    std::vector<std::string> texts;
+    for (const ReadoutLine& l : lines) {
+        texts.push_back(Narrow(l.Text()));
+    }
+    return texts;
 }
 
 } // namespace diagtest

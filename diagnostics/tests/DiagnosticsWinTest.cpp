@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "diagnostics/tests/DiagnosticsTestSupport.h"
 #include "diagnostics/tests/DiagnosticsWinTestSupport.h"
+#include "diagnostics/win32/SystemFacts.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
 #include "lang/win32/ArchiveLoad.h"
 #include "platform/AppState.h"
@@ -77,6 +78,70 @@ int CountTextPixels(const Capture& capture, RECT r, uint32_t colour = 0xFFFFFFFF
     return diagtest::CountPixels(
         capture, r, [colour](uint32_t p) { return colour == 0xFFFFFFFF ? p != 0 : p == colour; });
 }
+
+// A DWORD value written into the registry for a test, and taken out again with every key that
+// had to be made for it; a value that was there before comes back.
+class ScopedRegistryDword {
+  public:
+    ScopedRegistryDword(HKEY root, const std::wstring& path, const wchar_t* name, DWORD value)
+        : root_(root), path_(path), name_(name) {
+        // The first key of the path that is missing goes again at the end, with all below it.
+        for (size_t end = 0; end != std::wstring::npos;) {
+            end = path.find(L'\\', end + 1);
+            const std::wstring part = path.substr(0, end);
+            HKEY probe = nullptr;
+            if (RegOpenKeyExW(root, part.c_str(), 0, KEY_READ, &probe) != ERROR_SUCCESS) {
+                made_ = part;
+                break;
+            }
+            RegCloseKey(probe);
+        }
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                            nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            return;
+        }
+        DWORD old = 0;
+        DWORD size = sizeof(old);
+        DWORD type = 0;
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&old), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_DWORD) {
+            old_ = old;
+        }
+        set_ = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                              sizeof(value)) == ERROR_SUCCESS;
+        RegCloseKey(key);
+    }
+    ~ScopedRegistryDword() {
+        if (!made_.empty()) {
+            RegDeleteTreeW(root_, made_.c_str());
+            return;
+        }
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root_, path_.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) {
+            return;
+        }
+        if (old_) {
+            RegSetValueExW(key, name_.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*old_),
+                           sizeof(DWORD));
+        } else {
+            RegDeleteValueW(key, name_.c_str());
+        }
+        RegCloseKey(key);
+    }
+    ScopedRegistryDword(const ScopedRegistryDword&) = delete;
+    ScopedRegistryDword& operator=(const ScopedRegistryDword&) = delete;
+    bool Set() const { return set_; }
+
+  private:
+    HKEY root_;
+    std::wstring path_;
+    std::wstring name_;
+    std::wstring made_;
+    std::optional<DWORD> old_;
+    bool set_ = false;
+};
 
 class DiagnosticsWindowTest : public testing::Test {
   protected:
@@ -368,7 +433,77 @@ TEST_F(DiagnosticsWindowTest, AReportThatCannotBeWrittenSaysSoAndChangesNothing)
     EXPECT_NE(Narrow(text).find("no such folder"), std::string::npos);
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(wintest::FileExists(missing));
-    EXPECT_EQ(DiagnosticsStatistics().ActiveCount(), 2);
+    // Both contacts are still measured; the box took the window's activation, which may end
+    // them as interrupted, never as lifted.
+    const TouchStatistics& statistics = DiagnosticsStatistics();
+    EXPECT_EQ(statistics.ActiveCount() + static_cast<int>(statistics.Finished().size()), 2);
+    for (const ContactFigures& contact : statistics.Finished()) {
+        EXPECT_TRUE(contact.interrupted);
+    }
+}
+
+} // namespace
+
+namespace {
+
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+constexpr wchar_t kEdgeKey[] = L"SOFTWARE\\Policies\\Microsoft\\Windows\\EdgeUI";
+
+// Windows 11's three- and four-finger gestures on, edge swipes off by policy: the figures and
+// the report say so, and a peak below five is not a failure while Windows takes the fingers.
+TEST_F(DiagnosticsWindowTest, TheSystemsTouchSettingsAreNamedAndTheGestureSettingJudged) {
+    const std::wstring reports = folder + L"\\settings";
+    CreateDirectoryW(reports.c_str(), nullptr);
+    SetDiagnosticsReportFolder(reports);
+    {
+        ScopedRegistryDword gestures(HKEY_CURRENT_USER, kDesktopKey, L"TouchGestureSetting", 1);
+        ScopedRegistryDword edges(HKEY_LOCAL_MACHINE, kEdgeKey, L"AllowEdgeSwipe", 0);
+        ASSERT_TRUE(gestures.Set() && edges.Set());
+        const SystemTouchSettings read = ReadSystemTouchSettings();
+        EXPECT_EQ(read.touchGestures, std::optional<uint32_t>(1));
+        EXPECT_EQ(read.allowEdgeSwipe, std::optional<uint32_t>(0));
+
+        PressKey('I');
+        faketouch::SendTouch(window, {Down(21, 300, 400, 100), Down(22, 500, 400, 100)});
+        std::vector<std::string> texts = ReadoutTexts();
+        EXPECT_EQ(texts[0].rfind("Contacts: 2   peak 2   digitizer", 0), 0u) << texts[0];
+        EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.rfind("Windows takes", 0) == 0;
+        }));
+        faketouch::SendTouch(window, {Down(23, 700, 400, 108)});
+        texts = ReadoutTexts();
+        EXPECT_EQ(texts[1], "Windows takes 3- and 4-finger touches: turn off its touch gestures "
+                            "in Settings");
+        EXPECT_EQ(texts[2], "Millimeters from the monitor's raw DPI, 254 x 254");
+        EXPECT_TRUE(Has(texts, "[I] figures off   [R] report   [W] touch settings"));
+
+        PressKey('R');
+        ASSERT_EQ(opened.size(), 1u);
+        const std::string report = wintest::ReadFileBytes(opened[0]).value_or("");
+        EXPECT_NE(report.find("\r\n  Windows touch settings: TouchGestureSetting 1, "
+                              "AllowEdgeSwipe 0, SPI_GETCONTACTVISUALIZATION "),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("\r\n  peak 3 (bar \xE2\x89\xA5 5) NOT TESTED\r\n"),
+                  std::string::npos)
+            << report;
+        PressKey('I');
+    }
+    // Taken out again: the settings read as not set, and the bar holds.
+    const SystemTouchSettings after = ReadSystemTouchSettings();
+    EXPECT_FALSE(after.touchGestures);
+    EXPECT_FALSE(after.allowEdgeSwipe);
+    HKEY policy = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kEdgeKey, 0, KEY_READ, &policy), ERROR_SUCCESS);
+    PressKey('R');
+    ASSERT_EQ(opened.size(), 2u);
+    const std::string report = wintest::ReadFileBytes(opened[1]).value_or("");
+    EXPECT_NE(report.find("\r\n  Windows touch settings: TouchGestureSetting -, AllowEdgeSwipe -, "
+                          "SPI_GETCONTACTVISUALIZATION "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\r\n  peak 3 (bar \xE2\x89\xA5 5) FAIL\r\n"), std::string::npos)
+        << report;
 }
 
 } // namespace

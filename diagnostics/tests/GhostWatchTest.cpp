@@ -173,6 +173,38 @@ TEST(GhostWatch, EveryGhostIsCountedButOnlyTheFirstAreKept) {
     EXPECT_EQ(watch.Events().size(), GhostWatch::kMaxEvents);
 }
 
+TEST(GhostWatch, PalmsAreGhostsTooAndALostInputEndsWhatIsDown) {
+    GhostWatch watch;
+    watch.Start(kStart, {5});
+    watch.Feed(Input(kSecond, 7, kDown | TouchFlag::Palm));
+    watch.Feed(Input(2 * kSecond, 8, kDown));
+    watch.Feed(Input(2'500'000, 8, kMove | TouchFlag::Palm));
+    watch.Feed(Input(3 * kSecond, 9, kDown));
+    watch.Interrupt(kStart + 4 * kSecond);
+    EXPECT_EQ(watch.State(), GhostWatch::Phase::Watching);
+    // Contact 5, down since before the start and ignored, is no longer down: its id coming down
+    // again is a ghost like any other.
+    watch.Feed(Input(5 * kSecond, 5, kDown));
+    watch.Advance(kStart + 30 * kSecond);
+    EXPECT_EQ(watch.GhostCount(), 4u);
+    EXPECT_EQ(watch.Verdict(), CheckSection::Verdict::Fail);
+    const std::vector<std::string> expected = {
+        "4 ghosts in 30 s",
+        "#1 1.00 s id 7 (palm) at 100, 200 lasted 3000",
+        "#2 2.00 s id 8 (palm) at 100, 200 lasted 2000",
+        "#3 3.00 s id 9 at 100, 200 lasted 1000",
+        "#4 5.00 s id 5 at 100, 200 down 25000",
+    };
+    const CheckSection report = GhostReport(watch, CheckTestText);
+    ASSERT_EQ(report.lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(Narrow(report.lines[i]), expected[i]);
+    }
+    // After the end a lost input changes nothing.
+    watch.Interrupt(kStart + 31 * kSecond);
+    EXPECT_TRUE(watch.Events().back().stillDown);
+}
+
 TEST(GhostWatch, ReportListsTheResultAndEachGhost) {
     GhostWatch watch;
     EXPECT_EQ(GhostReport(watch, CheckTestText).verdict, CheckSection::Verdict::NotRun);

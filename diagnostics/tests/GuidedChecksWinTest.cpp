@@ -442,6 +442,40 @@ TEST_F(GuidedChecksTest, HCountsAContactArrivingDuringTheCountdownAndIgnoresOneD
     EXPECT_TRUE(ShowsStartScreen(Paint()));
 }
 
+// A palm is a ghost like any other, and the list says it was flagged. Contacts down when the
+// window loses the input end there: what still comes of them is no ghost, and none is left down.
+TEST_F(GuidedChecksTest, HListsPalmGhostsAndALostInputLeavesNoGhostBehind) {
+    Down(1, 300, 300);
+    PressKey('H');
+    ASSERT_EQ(CurrentGhostWatch().State(), GhostWatch::Phase::Watching);
+    faketouch::SendTouch(
+        window, {faketouch::WithFlags(At(faketouch::Down, 2, 700, 400), TOUCHEVENTF_PALM)});
+    EXPECT_EQ(CurrentGhostWatch().GhostCount(), 1u);
+
+    SendMessageW(window, WM_CANCELMODE, 0, 0);
+    Move(1, 305, 300);
+    Move(2, 705, 400);
+    Up(2, 705, 400);
+    Up(1, 305, 300);
+    EXPECT_EQ(CurrentGhostWatch().GhostCount(), 1u);
+    // A contact coming down anew under an ended id is a ghost.
+    Tap(1, 500, 500);
+    EXPECT_EQ(CurrentGhostWatch().GhostCount(), 2u);
+
+    PumpMessages(static_cast<DWORD>(kShortWatchUs / 1000) + 400);
+    const GhostWatch& watch = CurrentGhostWatch();
+    ASSERT_EQ(watch.State(), GhostWatch::Phase::Finished);
+    ASSERT_EQ(watch.Events().size(), 2u);
+    EXPECT_TRUE(watch.Events()[0].palm);
+    EXPECT_FALSE(watch.Events()[0].stillDown);
+    EXPECT_FALSE(watch.Events()[1].palm);
+    const std::string report = Report();
+    EXPECT_NE(report.find(" s: id 2 (palm) at 700, 400 px, lasted "), std::string::npos) << report;
+    EXPECT_NE(report.find(" s: id 1 at 500, 500 px, lasted "), std::string::npos) << report;
+    EXPECT_EQ(report.find("still down"), std::string::npos) << report;
+    PressKey('H');
+}
+
 TEST_F(GuidedChecksTest, AQuietWatchPassesAndOneEndedEarlySaysSo) {
     struct Case {
         const char* name;

@@ -9,6 +9,7 @@
 
 namespace {
 
+using diagtest::LineTexts;
 using diagtest::Narrow;
 using diagtest::Sample;
 constexpr uint32_t kDown = TouchFlag::Down | TouchFlag::InRange | TouchFlag::Primary;
@@ -24,14 +25,6 @@ ReadoutContext Context() {
     c.maxTouches = 10;
     c.refreshHz = 60;
     return c;
-}
-
-std::vector<std::string> Texts(const std::vector<ReadoutLine>& lines) {
-    std::vector<std::string> texts;
-    for (const ReadoutLine& l : lines) {
-        texts.push_back(Narrow(l.Text()));
-    }
-    return texts;
 }
 
 TEST(Readout, HeaderAndContactLinesWithBadFiguresMarked) {
@@ -51,17 +44,17 @@ TEST(Readout, HeaderAndContactLinesWithBadFiguresMarked) {
     context.maxTouches = 2;
     context.nowUs = 159 * 8000LL;
     const Readout r = BuildReadout(s, context, diagtest::English());
-    const std::vector<std::string> header = Texts(r.header);
+    const std::vector<std::string> header = LineTexts(r.header);
     ASSERT_EQ(header.size(), 4u);
     EXPECT_EQ(header[0], "Contacts: 2   peak 2 (bar >= 5)   digitizer maximum 2 (bar >= 5)   "
                          "beyond ten slots 0");
     EXPECT_EQ(header[1], "Millimetres from the monitor's raw DPI, 254 x 254");
     EXPECT_EQ(header[2], "closest two: 138.5 mm apart, centre to centre");
-    EXPECT_EQ(header[3], "[I] figures off   [R] report");
+    EXPECT_EQ(header[3], "[I] figures off   [R] report   [W] touch settings");
     EXPECT_TRUE(r.header[0].AnyBad());
     EXPECT_FALSE(r.header[1].AnyBad());
 
-    const std::vector<std::string> all = Texts(r.lines);
+    const std::vector<std::string> all = LineTexts(r.lines);
     const std::vector<std::string> expected = {
         "#7 at 408, 300 px (40.8, 30.0 mm)",
         "125.0 Hz mean, 125.0 Hz worst",
@@ -104,12 +97,12 @@ TEST(Readout, StuckContactsAndTheLastStroke) {
     ReadoutContext context = Context();
     context.nowUs = 4500000;
     const Readout r = BuildReadout(s, context, diagtest::English());
-    const std::vector<std::string> header = Texts(r.header);
+    const std::vector<std::string> header = LineTexts(r.header);
     ASSERT_EQ(header.size(), 4u);
     EXPECT_EQ(header[2], "stroke straightness 1.19 mm over 40 mm (bar <= 1 mm, <= 2 mm within 3.5 "
                          "mm of an edge)");
     EXPECT_TRUE(r.header[2].AnyBad());
-    EXPECT_EQ(Texts(r.lines).back(), "stuck: no input for 3 s");
+    EXPECT_EQ(LineTexts(r.lines).back(), "stuck: no input for 3 s");
     EXPECT_TRUE(r.lines.back().AnyBad());
     ASSERT_EQ(r.stuck.size(), 1u);
     EXPECT_EQ(r.stuck[0].x, 800);
@@ -121,9 +114,9 @@ TEST(Readout, WithoutAScaleNoMillimetres) {
     s.Add(Sample(0, 5, 100, 100, kDown));
     s.Add(Sample(0, 6, 200, 100, kDown));
     const Readout r = BuildReadout(s, Context(), diagtest::English());
-    const std::vector<std::string> all = Texts(r.lines);
+    const std::vector<std::string> all = LineTexts(r.lines);
     EXPECT_EQ(all[1], "No physical size known: millimetre figures left out");
-    EXPECT_EQ(all[2], "[I] figures off   [R] report");
+    EXPECT_EQ(all[2], "[I] figures off   [R] report   [W] touch settings");
     EXPECT_EQ(all[3], "#5 at 100, 100 px primary");
 }
 

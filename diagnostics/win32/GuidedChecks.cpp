@@ -113,6 +113,16 @@ void FeedShownCheck(const TouchSample& sample) {
     // every touch message invalidates the whole window (RedrawTouchFrameInFull below).
 }
 
+// The contacts down when the input was lost end in the watch too: none stays down to its end,
+// and none comes back as a ghost.
+void InputLost() {
+    if (shown == GuidedCheck::GhostWatch) {
+        watch.Interrupt(WatchClockUs());
+        SyncWatchTimer(checkWindow);
+        InvalidateRect(checkWindow, nullptr, FALSE);
+    }
+}
+
 // Hooked on the first check: until then the diagnostics run exactly as without the checks.
 void Hook() {
     if (hooked) {
@@ -120,6 +130,7 @@ void Hook() {
     }
     hooked = true;
     AddDiagnosticsSampleListener(FeedShownCheck);
+    AddDiagnosticsInputLostListener(InputLost);
     AddDiagnosticsReportSource(ReportSections);
 }
 
@@ -200,8 +211,9 @@ std::vector<uint32_t> IdsDown() {
     for (const ContactFigures& contact : DiagnosticsStatistics().Active()) {
         ids.push_back(contact.id);
     }
+    // The table keeps a contact whose lift never came; one ended by a lost input is not down.
     for (const TouchContact& contact : AppState.touchContacts) {
-        if (contact.id != kFreeContactId) {
+        if (contact.id != kFreeContactId && !DiagnosticsContactInterrupted(contact.id)) {
             ids.push_back(contact.id);
         }
     }

@@ -1,11 +1,32 @@
 #include "diagnostics/win32/SystemFacts.h"
 
+#include <optional>
 #include <string>
 
 namespace {
 
 // MONITOR_DPI_TYPE's MDT_RAW_DPI: the monitor's physical density, not the scaled one.
 constexpr int kRawDpi = 2;
+// Windows 8 and later; the headers the program builds with leave it out.
+constexpr UINT kGetContactVisualization = 0x2018;
+
+// A DWORD value; nothing when the key or the value is missing or of another type.
+std::optional<uint32_t> ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    DWORD type = 0;
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    const LONG result =
+        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
 
 } // namespace
 
@@ -44,6 +65,19 @@ PhysicalScale MeasurePhysicalScale(HWND window) {
                       GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES));
     ReleaseDC(window, dc);
     return scale;
+}
+
+SystemTouchSettings ReadSystemTouchSettings() {
+    SystemTouchSettings settings;
+    settings.touchGestures =
+        ReadDword(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"TouchGestureSetting");
+    settings.allowEdgeSwipe = ReadDword(
+        HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Microsoft\\Windows\\EdgeUI", L"AllowEdgeSwipe");
+    ULONG visualization = 0;
+    if (SystemParametersInfoW(kGetContactVisualization, 0, &visualization, 0)) {
+        settings.contactVisualization = visualization;
+    }
+    return settings;
 }
 
 std::wstring WindowsVersionText() {

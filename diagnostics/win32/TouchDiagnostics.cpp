@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "diagnostics/InputLog.h"
+#include "diagnostics/InterruptedContacts.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/TextPattern.h"
 #include "diagnostics/win32/ReadoutDrawing.h"
@@ -23,6 +24,7 @@ struct Session {
     TouchStatistics statistics;
     InputLog log;
     SampleClock clock;
+    InterruptedContacts interrupted;
     bool scaleMeasured = false;
 };
 
@@ -33,6 +35,7 @@ std::optional<std::wstring> reportFolder;
 std::function<void(const std::wstring&)> reportOpener;
 std::vector<ReportSectionSource> reportSources;
 std::vector<TouchSampleListener> sampleListeners;
+std::vector<InputLostListener> inputLostListeners;
 
 // What the readout shows of the system, read when it is switched on: the display query costs
 // more than a whole frame.
@@ -43,6 +46,8 @@ struct DisplayFacts {
     int maxTouches = 0;
 };
 DisplayFacts displayFacts;
+// Read again while the readout is on: the user may change them in Settings meanwhile.
+SystemTouchSettings touchSettings;
 
 ReadoutPainter painter;
 int readoutLineHeight = 16;
@@ -246,6 +251,9 @@ void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT coun
             sample.heightPx = in.cyContact / 100.0;
         }
         s.log.Add(sample);
+        if (s.interrupted.IsRemnant(sample)) {
+            continue;
+        }
         s.statistics.Add(sample);
         for (const TouchSampleListener& listener : sampleListeners) {
             listener(sample);
@@ -266,6 +274,7 @@ void ToggleDiagnosticsReadout(HWND window) {
         displayFacts = {static_cast<int>(mode.dmPelsWidth), static_cast<int>(mode.dmPelsHeight),
                         static_cast<double>(mode.dmDisplayFrequency),
                         GetSystemMetrics(SM_MAXIMUMTOUCHES)};
+        touchSettings = ReadSystemTouchSettings();
         SetTimer(window, kDiagnosticsTimerId, kDiagnosticsTimerMs, nullptr);
     } else {
         KillTimer(window, kDiagnosticsTimerId);
@@ -278,7 +287,37 @@ void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId) {
         return;
     }
     Current().statistics.Tick(NowUs());
+    const SystemTouchSettings now = ReadSystemTouchSettings();
+    if (now != touchSettings) {
+        touchSettings = now;
+        ++figuresChanged;
+    }
     InvalidateRect(window, nullptr, FALSE);
+}
+
+void DiagnosticsInputLost(HWND window) {
+    Session& s = Current();
+    std::vector<uint32_t> ids;
+    for (const ContactFigures& contact : s.statistics.Active()) {
+        ids.push_back(contact.id);
+    }
+    s.interrupted.Interrupt(ids);
+    s.statistics.Interrupt();
+    ++figuresChanged;
+    for (const InputLostListener& listener : inputLostListeners) {
+        listener();
+    }
+    if (readoutOn) {
+        InvalidateRect(window, nullptr, FALSE);
+    }
+}
+
+void AddDiagnosticsInputLostListener(InputLostListener listener) {
+    inputLostListeners.push_back(std::move(listener));
+}
+
+bool DiagnosticsContactInterrupted(uint32_t id) {
+    return Current().interrupted.Holds(id);
 }
 
 Readout CurrentDiagnosticsReadout(int width, int height) {
@@ -295,6 +334,7 @@ Readout CurrentDiagnosticsReadout(int width, int height) {
     context.maxTouches = displayFacts.maxTouches;
     context.refreshHz = displayFacts.refreshHz;
     context.nowUs = now;
+    context.system = touchSettings;
     return BuildReadout(s.statistics, context);
 }
 
@@ -328,6 +368,7 @@ SystemFacts GatherSystemFacts(HWND window) {
     facts.timeSource = s.clock.Source();
     facts.inputsSeen = s.log.Total();
     facts.inputsKept = s.log.Size();
+    facts.touchSettings = ReadSystemTouchSettings();
     return facts;
 }
 

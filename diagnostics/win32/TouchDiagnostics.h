@@ -51,8 +51,18 @@ using ReportSectionSource =
 void AddDiagnosticsReportSource(ReportSectionSource source);
 
 // Later checks see every input the diagnostics are fed, in order, after the statistics did.
+// Reports of contacts already ended by a lost input are not passed on.
 using TouchSampleListener = std::function<void(const TouchSample&)>;
 void AddDiagnosticsSampleListener(TouchSampleListener listener);
+
+// The window lost the input (it was deactivated, or its mode cancelled): contacts down may never
+// report their lifts, so each ends in the figures as interrupted, and what still comes of them
+// is ignored until their ids come down anew. The listeners hear of it after the statistics.
+void DiagnosticsInputLost(HWND window);
+using InputLostListener = std::function<void()>;
+void AddDiagnosticsInputLostListener(InputLostListener listener);
+// A contact ended by a lost input whose id has not come down anew since.
+bool DiagnosticsContactInterrupted(uint32_t id);
 
 const TouchStatistics& DiagnosticsStatistics();
 PhysicalScale DiagnosticsScale();

@@ -131,10 +131,7 @@ class TextFileOpener {
             old_ = std::wstring(old);
             oldType_ = type;
         }
-        wchar_t self[MAX_PATH * 2] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
-        const std::wstring command =
-            L"\"" + std::wstring(self) + L"\" --record-arguments \"" + log + L"\" \"%1\"";
+        const std::wstring command = wintest::RecorderCommand(log);
         ok_ = RegSetValueExW(
                   key_, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
@@ -441,14 +438,9 @@ TEST_F(LanguageMenuTest, TKeyOpensTheTemplateWithTheProgramForTextFiles) {
     DeleteFileW(log.c_str());
 
     PressAndRelease('T');
-    std::optional<std::string> opened;
-    for (int i = 0; i < 200 && !opened; ++i) {
-        PumpMessages(50);
-        opened = wintest::ReadFileBytes(log);
-    }
+    const std::optional<std::wstring> opened = wintest::WaitForRecordedArguments(log, 10000);
     ASSERT_TRUE(opened.has_value()) << "no program was started for the template";
-    const std::wstring arguments(reinterpret_cast<const wchar_t*>(opened->data()),
-                                 opened->size() / sizeof(wchar_t));
+    const std::wstring& arguments = *opened;
     EXPECT_EQ(ToUtf16(arguments), ToUtf16(TemplatePath() + L"\n"));
     EXPECT_TRUE(wintest::FileExists(TemplatePath()));
     PumpMessages(300);
@@ -481,7 +473,10 @@ TEST_F(LanguageMenuTest, TranslateInTheMenuWritesTheTemplate) {
 // A translation of the reference strings without ids 16 and 17.
 std::u16string TranslationWithout16And17() {
     std::u16string text = u"LastUpdated=03.MAR.2026\r\n";
-    for (int id = 18; id < kStringSlots; ++id) {
+    for (int id = 1; id < kStringSlots; ++id) {
+        if (id == 16 || id == 17) {
+            continue;
+        }
         const char16_t* reference = LanguageStrings[kReferenceLanguage][id];
         if (reference != nullptr && reference[0] != 0) {
             text += FormatDecimal(id) + u"=DE " + reference + u"\r\n";
@@ -501,7 +496,7 @@ TEST_F(LanguageMenuTest, LoadingATranslationFileSwitchesTheLookupAndReportsItsCo
     }
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, L"Translate");
-    // 93 of the reference's 95 non-empty texts.
+    // 97 of the reference's 99 non-empty texts.
     EXPECT_EQ(box.text, L"97 %\n\nmiss:\n16=Screen \n17=Window \n");
     EXPECT_TRUE(FileStringsActive.load());
     EXPECT_EQ(std::u16string(LookupString(40)), u"DE " + std::u16string(LanguageStrings[1][40]));
@@ -558,8 +553,11 @@ TEST_F(LanguageMenuTest, LoadFromFileInTheMenuPicksAFileAndRepaints) {
     ASSERT_TRUE(dialog) << "no open-file dialog";
     ASSERT_TRUE(box.shown) << "no report";
     EXPECT_EQ(box.caption, L"Translate");
-    // 2 of the reference's 95 non-empty texts.
-    EXPECT_EQ(box.text.rfind(L"2 %\n\nmiss:\n0=01.JAN.2025\n30=Times from %1\n31=", 0), 0u)
+    // 2 of the reference's 99 non-empty texts.
+    EXPECT_EQ(box.text.rfind(L"2 %\n\nmiss:\n0=01.JAN.2025\n12=Windows takes 3- and 4-finger "
+                             L"touches: turn off its touch gestures in Settings\n13=",
+                             0),
+              0u)
         << box.text;
     EXPECT_EQ(std::u16string(LookupString(16)), u"Bildschirm ");
     EXPECT_EQ(std::u16string(LookupString(40)), u"str:40?");

@@ -40,6 +40,10 @@ void OpenTouchCalibration() {
     OpenExplorerWith(WidenAnsi(kCalibrationTarget));
 }
 
+void OpenTouchSettings() {
+    ShellExecuteW(nullptr, L"open", L"ms-settings:devices-touch", nullptr, nullptr, SW_SHOWNORMAL);
+}
+
 void OpenMakerPage() {
     ShellExecuteW(nullptr, L"open", AsWide(MakerPageAddress()), nullptr, nullptr, SW_SHOW);
     PostQuitMessage(0);

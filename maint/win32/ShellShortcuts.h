@@ -9,6 +9,10 @@
 // stays open.
 void OpenTouchCalibration();
 
+// Opens the page of the system's Settings that holds its touch gestures (ms-settings:
+// devices-touch); the program stays open.
+void OpenTouchSettings();
+
 // Starts explorer.exe with the parameter text; returns the platform's success flag.
 BOOL OpenExplorerWith(const std::wstring& parameters);
 

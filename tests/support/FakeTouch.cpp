@@ -93,9 +93,30 @@ LRESULT SendTouch(HWND window, const std::vector<TOUCHINPUT>& inputs) {
 
 using namespace faketouch;
 
-BOOL TouchApiRegisterWindow(HWND, ULONG) {
+namespace {
+
+void RecordSetup(SetupCall::Kind kind, HWND window, ULONG value, BOOL enabled) {
+    counters.setupCalls.push_back(
+        {kind, window, value, enabled, window ? GetWindowLongW(window, GWL_STYLE) : 0});
+}
+
+} // namespace
+
+BOOL TouchApiRegisterWindow(HWND window, ULONG flags) {
     ++counters.registerCalls;
+    counters.registeredFlags.push_back(flags);
+    RecordSetup(SetupCall::Kind::Register, window, flags, FALSE);
     return registrationResult;
+}
+
+BOOL TouchApiSetFeedback(HWND window, int feedbackType, BOOL enabled) {
+    RecordSetup(SetupCall::Kind::Feedback, window, static_cast<ULONG>(feedbackType), enabled);
+    return TRUE;
+}
+
+BOOL TouchApiDisableEdgeGestures(HWND window) {
+    RecordSetup(SetupCall::Kind::EdgeGestures, window, 0, TRUE);
+    return TRUE;
 }
 
 BOOL TouchApiGetInputInfo(HTOUCHINPUT input, UINT count, PTOUCHINPUT inputs, int recordSize) {

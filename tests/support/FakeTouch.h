@@ -8,12 +8,25 @@
 
 namespace faketouch {
 
+// One call of a binding that sets the window up, in the order they came, with the window's
+// style at that moment (before the first full-screen placement it still has its caption).
+struct SetupCall {
+    enum class Kind { Register, Feedback, EdgeGestures };
+    Kind kind;
+    HWND window;
+    ULONG value;  // the flags of a registration, the type of a feedback setting
+    BOOL enabled; // of a feedback setting
+    LONG style;
+};
+
 struct Counters {
     int registerCalls = 0;
     int readCalls = 0;
     int closeCalls = 0;
     std::vector<HTOUCHINPUT> sentHandles; // in the order SendTouch delivered them
     std::vector<HTOUCHINPUT> closedHandles;
+    std::vector<SetupCall> setupCalls;
+    std::vector<ULONG> registeredFlags; // of every registration, in order
 };
 
 void Reset();

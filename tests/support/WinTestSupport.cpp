@@ -93,6 +93,25 @@ void PumpMessages(DWORD milliseconds) {
     } while (GetTickCount() - start < milliseconds);
 }
 
+std::wstring RecorderCommand(const std::wstring& log) {
+    wchar_t self[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    return L"\"" + std::wstring(self) + L"\" --record-arguments \"" + log + L"\" \"%1\"";
+}
+
+std::optional<std::wstring> WaitForRecordedArguments(const std::wstring& log, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    std::optional<std::string> bytes;
+    while (!(bytes = ReadFileBytes(log)) && GetTickCount() - start < milliseconds) {
+        PumpMessages(50);
+    }
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes->data()),
+                        bytes->size() / sizeof(wchar_t));
+}
+
 ChildProcess::~ChildProcess() {
     if (info_.hProcess) {
         if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {

@@ -27,6 +27,13 @@ std::wstring AppDataFolder(); // the roaming application-data folder
 // Pumps this thread's messages for the given time.
 void PumpMessages(DWORD milliseconds);
 
+// A shell command that starts this test program as a recorder of the one argument the shell
+// puts for "%1" (see WinTestMain.cpp), writing it to the log.
+std::wstring RecorderCommand(const std::wstring& log);
+// What the recorder wrote, one argument a line, pumping messages while waiting for it; nothing
+// when no recorder ran in time.
+std::optional<std::wstring> WaitForRecordedArguments(const std::wstring& log, DWORD milliseconds);
+
 // A started program; killed at destruction when still running.
 class ChildProcess {
   public:

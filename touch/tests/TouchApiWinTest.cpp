@@ -50,6 +50,10 @@ TEST_F(TouchApiTest, EachBindingCallsTheSystemFunctionAndPassesItsFailureOn) {
         SetLastError(ERROR_INVALID_DATA);
         EXPECT_EQ(TouchApiCloseInputHandle(handle), 0);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CALL_NOT_IMPLEMENTED));
+        // Wine's user32 has no SetWindowFeedbackSetting; its shell32 hands out a property store
+        // for a window that takes the value (without keeping it).
+        EXPECT_EQ(TouchApiSetFeedback(window, 1, FALSE), 0);
+        EXPECT_EQ(TouchApiDisableEdgeGestures(window), 1);
     }
     DestroyWindow(window);
 }
@@ -79,6 +83,10 @@ TEST_F(TouchApiTest, MainWindowGoesOnWhenRegistrationFails) {
     PumpMessages(200);
     SetForegroundWindow(window);
     SetFocus(window);
+    // The system's gestures are kept out all the same.
+    EXPECT_EQ(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"MicrosoftTabletPenServiceProperty")),
+              0x00190019u);
+    EXPECT_EQ(SendMessageW(window, 0x02CC, 0, 0), 0x00190019);
 
     // Keys still work.
     wintest::SendKey(VK_BACK, true);

@@ -1,22 +1,31 @@
 #include "touch/win32/TouchApi.h"
 
+#include <propsys.h>
+
 namespace {
 
 // One cached module handle per binding; a failed load is tried again on the next call.
 HMODULE registerModule = nullptr;
 HMODULE getInfoModule = nullptr;
 HMODULE closeModule = nullptr;
+HMODULE feedbackModule = nullptr;
+HMODULE propertyStoreModule = nullptr;
 
 // The entry point is looked up on every call, not cached.
-template <typename Function> Function LookUp(HMODULE& module, const char* name) {
+template <typename Function>
+Function LookUp(HMODULE& module, const char* name, const wchar_t* library = L"user32.dll") {
     if (!module) {
-        module = LoadLibraryW(L"user32.dll");
+        module = LoadLibraryW(library);
         if (!module) {
             return nullptr;
         }
     }
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
+
+// PKEY_EdgeGesture_DisableTouchWhenFullscreen, which propkey.h carries only from Windows 8 on.
+constexpr PROPERTYKEY kEdgeGestureKey = {
+    {0x32CE38B2, 0x2C9A, 0x41B1, {0x9B, 0xC5, 0xB3, 0x78, 0x43, 0x94, 0xAA, 0x44}}, 2};
 
 } // namespace
 
@@ -36,4 +45,32 @@ BOOL TouchApiCloseInputHandle(HTOUCHINPUT input) {
     using Function = BOOL(WINAPI*)(HTOUCHINPUT);
     const Function function = LookUp<Function>(closeModule, "CloseTouchInputHandle");
     return function ? function(input) : 0;
+}
+
+BOOL TouchApiSetFeedback(HWND window, int feedbackType, BOOL enabled) {
+    // The FEEDBACK_TYPE argument is an enumeration, passed as an int.
+    using Function = BOOL(WINAPI*)(HWND, int, DWORD, UINT32, const void*);
+    const Function function = LookUp<Function>(feedbackModule, "SetWindowFeedbackSetting");
+    return function ? function(window, feedbackType, 0, sizeof(enabled), &enabled) : 0;
+}
+
+BOOL TouchApiDisableEdgeGestures(HWND window) {
+    using Function = HRESULT(WINAPI*)(HWND, REFIID, void**);
+    const Function function =
+        LookUp<Function>(propertyStoreModule, "SHGetPropertyStoreForWindow", L"shell32.dll");
+    if (!function) {
+        return 0;
+    }
+    IPropertyStore* store = nullptr;
+    if (FAILED(function(window, __uuidof(IPropertyStore), reinterpret_cast<void**>(&store))) ||
+        !store) {
+        return 0;
+    }
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    value.vt = VT_BOOL;
+    value.boolVal = VARIANT_TRUE;
+    const bool set = SUCCEEDED(store->SetValue(kEdgeGestureKey, value));
+    store->Release();
+    return set ? 1 : 0;
 }

@@ -103,6 +103,9 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
         lookup, DiagText::Digitizer,
         {DigitizerFlagsText(lookup, facts.digitizerFlags), FormatInteger(facts.maxTouches)}));
     out.Item(SystemTouchSettingsText(lookup, facts.touchSettings));
+    if (GesturesTakeFingers(facts.touchSettings)) {
+        out.Item(TextOf(lookup, DiagText::GestureWarning));
+    }
     out.Item(TimeSourceText(lookup, facts.timeSource));
     out.Item(Pattern(lookup, DiagText::Inputs,
                      {FormatInteger(static_cast<long long>(facts.inputsSeen)),

@@ -11,7 +11,7 @@ std::u16string ValueText(const char16_t* name, const std::optional<uint32_t>& va
 } // namespace
 
 bool GesturesTakeFingers(const SystemTouchSettings& settings) {
-    return settings.touchGestures == 1u;
+    return settings.touchGestures ? *settings.touchGestures == 1u : settings.gesturesOnWithoutValue;
 }
 
 bool GestureWarningDue(int contactsDown, const SystemTouchSettings& settings) {

@@ -16,6 +16,9 @@ struct SystemTouchSettings {
     std::optional<uint32_t> touchGestures;        // TouchGestureSetting: 1 = on
     std::optional<uint32_t> allowEdgeSwipe;       // AllowEdgeSwipe policy: 0 = edge swipes off
     std::optional<uint32_t> contactVisualization; // SPI_GETCONTACTVISUALIZATION: 0 = off
+    // Windows 11 has the gestures on until the user turns them off, and a system that was never
+    // told otherwise need not hold the value at all.
+    bool gesturesOnWithoutValue = false;
 
     bool operator==(const SystemTouchSettings&) const = default;
 };

@@ -41,22 +41,27 @@ TEST(SystemTouchSettings, PeakBelowFiveIsNotTestedOnlyWhileWindowsTakesTheFinger
     const struct {
         const char* name;
         std::optional<uint32_t> gestures;
+        bool onWithoutValue; // Windows 11
         int64_t peak;
         Verdict verdict;
         bool warnsAtThree;
     } cases[] = {
-        {"no setting: the bar holds", std::nullopt, 3, Verdict::Fail, false},
-        {"gestures off", 0, 4, Verdict::Fail, false},
-        {"gestures on, three fingers", 1, 3, Verdict::NotTested, true},
-        {"gestures on, four fingers", 1, 4, Verdict::NotTested, true},
-        {"gestures on, five fingers still pass", 1, 5, Verdict::Pass, true},
-        {"gestures on, no touch", 1, 0, Verdict::NotTested, true},
-        {"only 1 means on", 2, 3, Verdict::Fail, false},
+        {"no setting: the bar holds", std::nullopt, false, 3, Verdict::Fail, false},
+        {"gestures off", 0, false, 4, Verdict::Fail, false},
+        {"gestures on, three fingers", 1, false, 3, Verdict::NotTested, true},
+        {"gestures on, four fingers", 1, false, 4, Verdict::NotTested, true},
+        {"gestures on, five fingers still pass", 1, false, 5, Verdict::Pass, true},
+        {"gestures on, no touch", 1, false, 0, Verdict::NotTested, true},
+        {"only 1 means on", 2, false, 3, Verdict::Fail, false},
+        {"Windows 11 without the value: on by default", std::nullopt, true, 4, Verdict::NotTested,
+         true},
+        {"Windows 11 turned off", 0, true, 4, Verdict::Fail, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SystemTouchSettings settings;
         settings.touchGestures = c.gestures;
+        settings.gesturesOnWithoutValue = c.onWithoutValue;
         EXPECT_EQ(JudgePeakContacts(c.peak, settings), c.verdict);
         EXPECT_EQ(GestureWarningDue(3, settings), c.warnsAtThree);
         EXPECT_FALSE(GestureWarningDue(2, settings));
@@ -228,7 +233,8 @@ TEST(SessionReport, GestureSettingPalmsAndInterruptedContacts) {
         Narrow(BuildSessionReport(u"now", facts, s, {}, diagtest::English()));
     for (const char* line : {
              "\r\n  Windows touch settings: TouchGestureSetting 1, AllowEdgeSwipe -, "
-             "SPI_GETCONTACTVISUALIZATION 1 (1 on, 0 off, - not set)\r\n",
+             "SPI_GETCONTACTVISUALIZATION 1 (1 on, 0 off, - not set)\r\n"
+             "  Windows takes 3- and 4-finger touches: turn off its touch gestures in Settings\r\n",
              "\r\n  peak 3 (bar >= 5) NOT TESTED\r\n",
              "\r\n  palm contacts 1\r\n",
              "\r\n  #4 at 1200, 500 px (120.0, 50.0 mm) palm\r\n",
@@ -241,9 +247,9 @@ TEST(SessionReport, GestureSettingPalmsAndInterruptedContacts) {
         EXPECT_NE(report.find(line), std::string::npos) << report;
     }
     facts.touchSettings.touchGestures = 0;
-    EXPECT_NE(Narrow(BuildSessionReport(u"now", facts, s, {}, diagtest::English()))
-                  .find("\r\n  peak 3 (bar >= 5) FAIL\r\n"),
-              std::string::npos);
+    const std::string off = Narrow(BuildSessionReport(u"now", facts, s, {}, diagtest::English()));
+    EXPECT_NE(off.find("\r\n  peak 3 (bar >= 5) FAIL\r\n"), std::string::npos);
+    EXPECT_EQ(off.find("Windows takes"), std::string::npos);
 }
 
 } // namespace

@@ -10,6 +10,26 @@ constexpr int kRawDpi = 2;
 // Windows 8 and later; the headers the program builds with leave it out.
 constexpr UINT kGetContactVisualization = 0x2018;
 
+// Windows 11 is Windows 10.0 from build 22000 on.
+constexpr DWORD kFirstWindows11Build = 22000;
+
+std::optional<OSVERSIONINFOW> WindowsVersion() {
+    // GetVersionEx lies to programs without a manifest entry for the newest system.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll) {
+        return std::nullopt;
+    }
+    using Function = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto function =
+        reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    if (!function || function(&info) != 0) {
+        return std::nullopt;
+    }
+    return info;
+}
+
 // A DWORD value; nothing when the key or the value is missing or of another type.
 std::optional<uint32_t> ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
     HKEY key = nullptr;
@@ -73,6 +93,11 @@ SystemTouchSettings ReadSystemTouchSettings() {
         ReadDword(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"TouchGestureSetting");
     settings.allowEdgeSwipe = ReadDword(
         HKEY_LOCAL_MACHINE, L"SOFTWARE\\Policies\\Microsoft\\Windows\\EdgeUI", L"AllowEdgeSwipe");
+    const std::optional<OSVERSIONINFOW> version = WindowsVersion();
+    settings.gesturesOnWithoutValue =
+        version &&
+        (version->dwMajorVersion > 10 ||
+         (version->dwMajorVersion == 10 && version->dwBuildNumber >= kFirstWindows11Build));
     ULONG visualization = 0;
     if (SystemParametersInfoW(kGetContactVisualization, 0, &visualization, 0)) {
         settings.contactVisualization = visualization;
@@ -81,19 +106,10 @@ SystemTouchSettings ReadSystemTouchSettings() {
 }
 
 std::wstring WindowsVersionText() {
-    // GetVersionEx lies to programs without a manifest entry for the newest system.
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll) {
+    const std::optional<OSVERSIONINFOW> info = WindowsVersion();
+    if (!info) {
         return {};
     }
-    using Function = LONG(WINAPI*)(OSVERSIONINFOW*);
-    const auto function =
-        reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")));
-    OSVERSIONINFOW info{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    if (!function || function(&info) != 0) {
-        return {};
-    }
-    return std::to_wstring(info.dwMajorVersion) + L"." + std::to_wstring(info.dwMinorVersion) +
-           L"." + std::to_wstring(info.dwBuildNumber);
+    return std::to_wstring(info->dwMajorVersion) + L"." + std::to_wstring(info->dwMinorVersion) +
+           L"." + std::to_wstring(info->dwBuildNumber);
 }

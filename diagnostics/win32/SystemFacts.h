@@ -18,5 +18,6 @@ RECT WindowMonitorRect(HWND window);
 std::wstring WindowsVersionText();
 // The three- and four-finger gesture setting (HKCU\Control Panel\Desktop, TouchGestureSetting),
 // the edge-swipe policy (HKLM\SOFTWARE\Policies\Microsoft\Windows\EdgeUI, AllowEdgeSwipe) and
-// the system's contact visualization (SPI_GETCONTACTVISUALIZATION), as they are now.
+// the system's contact visualization (SPI_GETCONTACTVISUALIZATION), as they are now; on
+// Windows 11 a missing gesture setting counts as on, the system's default.
 SystemTouchSettings ReadSystemTouchSettings();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagnostics/Bars.h"
 #include "diagnostics/CheckStrings.h"
+#include "diagnostics/ContactList.h"
 #include "diagnostics/TextPattern.h"
 
 namespace {
@@ -13,7 +15,7 @@ constexpr size_t kMaxContacts = 32;
 
 } // namespace
 
-AccuracyCheck::AccuracyCheck(int width, int height, const PhysicalScale& scale)
+AccuracyCheck::AccuracyCheck(int width, int height, const PhysicalScale& scale, ScreenFrame frame)
     : width_(std::max(0, width)), height_(std::max(0, height)), known_(scale.Known()),
       work_(scale.Known() ? scale : ScaleFromDpi(kNominalDpi, kNominalDpi)) {
     if (width_ == 0 || height_ == 0) {
@@ -29,36 +31,85 @@ AccuracyCheck::AccuracyCheck(int width, int height, const PhysicalScale& scale)
         {w / 2, iy},    {w - ix, h / 2},    {w / 2, h - iy},        {ix, h / 2},  // edge midpoints
         {w / 4, h / 4}, {3 * w / 4, h / 4}, {3 * w / 4, 3 * h / 4}, {w / 4, 3 * h / 4},
     };
+    const ScreenFrame screen = frame.For(width_, height_);
     for (const auto& p : points) {
-        const double edgeMm = std::min(
-            {work_.ToMmX(p[0]), work_.ToMmX(w - p[0]), work_.ToMmY(p[1]), work_.ToMmY(h - p[1])});
-        targets_.push_back({p[0], p[1], edgeMm <= kEdgeBandMm});
+        targets_.push_back(
+            {p[0], p[1], screen.EdgeDistanceMm(p[0], p[1], work_) <= Bar::kEdgeBandMm});
     }
 }
 
 void AccuracyCheck::Feed(const TouchSample& sample) {
-    auto found = std::find_if(contacts_.begin(), contacts_.end(),
-                              [&](const Contact& c) { return c.id == sample.id; });
+    if (!SampleUsable(sample)) {
+        return;
+    }
+    Contact* found = FindContact(contacts_, sample.id);
     if (sample.flags & TouchFlag::Up) {
-        double x = sample.clientX;
-        double y = sample.clientY;
-        if (found != contacts_.end()) {
-            x = found->x;
-            y = found->y;
-            contacts_.erase(found);
+        std::optional<Report> rest;
+        if (found) {
+            rest = RestingPoint(*found);
+            contacts_.erase(contacts_.begin() + (found - contacts_.data()));
         }
-        Land(x, y);
+        // A lift without any earlier report has only its own position.
+        Land(rest ? rest->x : sample.clientX, rest ? rest->y : sample.clientY);
         return;
     }
-    if (found != contacts_.end()) {
-        found->x = sample.clientX;
-        found->y = sample.clientY;
-        return;
+    if (!found || (sample.flags & TouchFlag::Down)) {
+        if (found) {
+            contacts_.erase(contacts_.begin() + (found - contacts_.data()));
+        } else if (contacts_.size() == kMaxContacts) {
+            contacts_.erase(contacts_.begin());
+        }
+        contacts_.push_back({sample.id, {}, 0});
+        found = &contacts_.back();
     }
-    if (contacts_.size() == kMaxContacts) {
-        contacts_.erase(contacts_.begin());
+    const Report report{sample.timeUs, sample.clientX, sample.clientY};
+    if (found->recent.size() < kRecentReports) {
+        found->recent.push_back(report);
+    } else {
+        found->recent[found->next] = report;
+        found->next = (found->next + 1) % kRecentReports;
     }
-    contacts_.push_back({sample.id, sample.clientX, sample.clientY});
+}
+
+std::optional<AccuracyCheck::Report> AccuracyCheck::RestingPoint(const Contact& contact) const {
+    const size_t n = contact.recent.size();
+    if (n == 0) {
+        return std::nullopt;
+    }
+    // Oldest first.
+    std::vector<Report> r(n);
+    for (size_t i = 0; i < n; ++i) {
+        r[i] = contact.recent[(contact.next + i) % n];
+    }
+    // Whether reports first..last all lie within kStableMm of their mean; returns the mean.
+    const auto stable = [&](size_t first, size_t last) -> std::optional<Report> {
+        double sx = 0;
+        double sy = 0;
+        for (size_t i = first; i <= last; ++i) {
+            sx += r[i].x;
+            sy += r[i].y;
+        }
+        const double count = static_cast<double>(last - first + 1);
+        const Report mean{0, sx / count, sy / count};
+        for (size_t i = first; i <= last; ++i) {
+            if (std::hypot(work_.ToMmX(r[i].x - mean.x), work_.ToMmY(r[i].y - mean.y)) >
+                kStableMm) {
+                return std::nullopt;
+            }
+        }
+        return mean;
+    };
+    // The latest stretch that holds still long enough, taken back as far as it stays still.
+    for (size_t last = n; last-- > 0;) {
+        size_t first = last;
+        while (first > 0 && stable(first - 1, last)) {
+            --first;
+        }
+        if (r[last].t - r[first].t >= kStableUs) {
+            return stable(first, last);
+        }
+    }
+    return r[n - 1];
 }
 
 void AccuracyCheck::Land(double x, double y) {
@@ -188,7 +239,7 @@ CheckSection AccuracyReport(const AccuracyCheck& check, CheckLookup lookup) {
             section.lines.push_back(CheckTextOf(lookup, SuggestCalibration));
         }
     }
-    section.verdict = !summary.complete ? CheckSection::Verdict::NotRun
+    section.verdict = !summary.complete ? CheckSection::Verdict::NotTested
                       : summary.pass    ? CheckSection::Verdict::Pass
                                         : CheckSection::Verdict::Fail;
     return section;

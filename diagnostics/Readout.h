@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagnostics/DiagnosticsText.h"
+#include "diagnostics/SampleClock.h"
 #include "diagnostics/TouchStatistics.h"
 
 struct ReadoutSegment {
@@ -34,6 +35,7 @@ struct ReadoutContext {
     int maxTouches = 0;   // SM_MAXIMUMTOUCHES
     double refreshHz = 0; // 0: unknown
     int64_t nowUs = 0;    // in the statistics' clock, for how long a stuck contact is silent
+    ClockFacts clock;     // named in the header once the times come from arrival
 };
 
 struct Readout {

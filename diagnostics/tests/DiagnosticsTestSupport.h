@@ -24,7 +24,7 @@ inline const std::map<int32_t, std::u16string>& EnglishTexts() {
         {108, u"stuck: no input for %1 s"},
         {109, u"stroke straightness %1 mm over %2 mm"},
         {110, u"closest two: %1 mm apart, centre to centre"},
-        {111, u"closest two: %1 mm apart, edge to edge"},
+        {111, u"%1 mm edge to edge"},
         {112, u"primary"},
         {113, u"palm"},
         {114, u"pen"},
@@ -48,9 +48,12 @@ inline const std::map<int32_t, std::u16string>& EnglishTexts() {
         {34, u"Contacts"},
         {35, u"The report could not be written:\n%1"},
         {36, u"stuck contacts %1"},
-        {37, u"the arrival time (QueryPerformanceCounter)"},
+        {37, u"the arrival time (QueryPerformanceCounter): rates approximate, allowance %1 ms"},
         {38, u"\u2264 %1 mm, \u2264 %2 mm within %3 mm of an edge"},
         {39, u"no touch digitizer reported"},
+        {7, u"the input time broke at %1 s"},
+        {8, u"%1 inputs not measured (%2 with unusable values)"},
+        {9, u"lifts lost %1"},
     };
     return texts;
 }

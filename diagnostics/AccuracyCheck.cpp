@@ -82,7 +82,7 @@ std::optional<AccuracyCheck::Report> AccuracyCheck::RestingPoint(const Contact& 
         r[i] = contact.recent[(contact.next + i) % n];
     }
     // Whether reports first..last all lie within kStableMm of their mean; returns the mean.
-    const auto stable = [&](size_t first, size_t last) -> std::optional<Report> {
+    const auto mean = [&](size_t first, size_t last) {
         double sx = 0;
         double sy = 0;
         for (size_t i = first; i <= last; ++i) {
@@ -90,23 +90,43 @@ std::optional<AccuracyCheck::Report> AccuracyCheck::RestingPoint(const Contact& 
             sy += r[i].y;
         }
         const double count = static_cast<double>(last - first + 1);
-        const Report mean{0, sx / count, sy / count};
+        return Report{0, sx / count, sy / count};
+    };
+    const auto stable = [&](size_t first, size_t last) {
+        const Report m = mean(first, last);
         for (size_t i = first; i <= last; ++i) {
-            if (std::hypot(work_.ToMmX(r[i].x - mean.x), work_.ToMmY(r[i].y - mean.y)) >
-                kStableMm) {
-                return std::nullopt;
+            if (std::hypot(work_.ToMmX(r[i].x - m.x), work_.ToMmY(r[i].y - m.y)) > kStableMm) {
+                return false;
             }
         }
-        return mean;
+        return true;
     };
     // The latest stretch that holds still long enough, taken back as far as it stays still.
     for (size_t last = n; last-- > 0;) {
         size_t first = last;
-        while (first > 0 && stable(first - 1, last)) {
+        // The stretch's extent decides most steps at once: wider than twice the radius is never
+        // still, within the radius always is.
+        double minX = r[last].x, maxX = minX, minY = r[last].y, maxY = minY;
+        while (first > 0) {
+            const Report& p = r[first - 1];
+            const double x0 = std::min(minX, p.x), x1 = std::max(maxX, p.x);
+            const double y0 = std::min(minY, p.y), y1 = std::max(maxY, p.y);
+            const double w = work_.ToMmX(x1 - x0);
+            const double h = work_.ToMmY(y1 - y0);
+            if (w > 2 * kStableMm || h > 2 * kStableMm) {
+                break;
+            }
+            if (std::hypot(w, h) > kStableMm && !stable(first - 1, last)) {
+                break;
+            }
+            minX = x0, maxX = x1, minY = y0, maxY = y1;
             --first;
         }
         if (r[last].t - r[first].t >= kStableUs) {
-            return stable(first, last);
+            return mean(first, last);
+        }
+        if (first == 0) {
+            break; // every earlier stretch is shorter still
         }
     }
     return r[n - 1];

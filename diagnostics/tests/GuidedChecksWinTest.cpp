@@ -677,7 +677,7 @@ TEST_F(GuidedChecksTest, SRunsTheLineCheckFromStartToResultAndReportsIt) {
     }
 
     // The picture: the bowed line's deviations beyond its bar stand out ten times, red, far
-    // off its fitted line near its ends; the summary in red in the upper middle.
+    // off its fitted line near its ends; the summary in red in the lower half.
     const Capture result = Paint();
     const int centre = height / 2;
     EXPECT_GT(
@@ -686,9 +686,9 @@ TEST_F(GuidedChecksTest, SRunsTheLineCheckFromStartToResultAndReportsIt) {
     EXPECT_GT(CountColour(result, RECT{width * 4 / 5, centre + 60, width, centre + 200},
                           CheckColour::BeyondBar),
               20);
-    EXPECT_GT(
-        CountColour(result, RECT{0, height / 4, width, height / 2 - 20}, CheckColour::BeyondBar),
-        300);
+    EXPECT_GT(CountColour(result, RECT{0, height * 11 / 16, width, height * 7 / 8},
+                          CheckColour::BeyondBar),
+              300);
     // The drawn points of a straight line, in white, on its marks.
     const LineMarks& vertical = layout.Lines()[3];
     EXPECT_EQ(result.At(static_cast<int>(std::lround(vertical.from.x)), height * 3 / 4),

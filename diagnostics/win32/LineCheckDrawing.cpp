@@ -157,16 +157,19 @@ void DrawLineCheck(HDC dc, int width, int height, const LineCheck& check, CheckL
     for (size_t i = 0; i < lines.size(); ++i) {
         const LineResult& result = check.Results()[i];
         const Point2 at = LabelAt(lines[i], static_cast<int>(i), width, height, textHeight);
-        const int x = static_cast<int>(at.x);
+        // A box about the label's width, kept inside the client area.
+        const int half = textHeight * 4;
+        const int x =
+            std::clamp(static_cast<int>(at.x), half + 4, std::max(half + 4, width - half - 4));
         const int y = static_cast<int>(at.y);
         DrawShadowed(dc, FormatFixed(result.largest, check.InMillimetres() ? 2 : 1) + u" " + unit,
-                     RECT{x - width / 4, y - textHeight / 2, x + width / 4, y + textHeight},
+                     RECT{x - half, y - textHeight / 2, x + half, y + textHeight},
                      DT_CENTER | DT_SINGLELINE | DT_NOPREFIX,
                      result.withinBar ? CheckColour::WithinBar : CheckColour::BeyondBar);
     }
-    // The summary between the upper labels and the centre.
+    // The summary in the lower half, where only the vertical line crosses.
     const LineSummary summary = check.Summary();
-    int top = height * 3 / 8 - textHeight * 2;
+    int top = height * 11 / 16;
     top +=
         DrawShadowed(dc, LineSummaryLine(check, lookup), RECT{margin, top, width - margin, height},
                      kCentred, summary.pass ? CheckColour::WithinBar : CheckColour::BeyondBar);

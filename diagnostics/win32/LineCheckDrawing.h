@@ -1,10 +1,10 @@
 #pragma once
 // The line check's picture, drawn from the check's state alone. While it runs: the line asked
 // for, thin, with a ring at its start and a crosshair at its end, the strokes being drawn, the
-// lines done so far and the prompt. Once done: every line with its drawn points (white), its
-// fitted line (green within its bars, red beyond) and, where a point breaks its bar, its
-// deviation from the fitted line drawn kDeviationScale times as long (red), the largest
-// deviation beside each line and the summary line.
+// lines done so far and the prompt. Once done: every line with its fitted line (wide, green
+// within its bars, red beyond), its drawn points over it (white) and, where a point breaks its
+// bar, its deviation from the fitted line drawn kDeviationScale times as long (red), the
+// largest deviation beside each line and the summary line.
 
 #include <windows.h>
 

@@ -42,8 +42,8 @@ void AccuracyCheck::Feed(const TouchSample& sample) {
     if (!SampleUsable(sample)) {
         return;
     }
-    Contact* found = FindContact(contacts_, sample.id);
     if (sample.flags & TouchFlag::Up) {
+        Contact* found = FindContact(contacts_, sample.id);
         std::optional<Report> rest;
         if (found) {
             rest = RestingPoint(*found);
@@ -53,21 +53,14 @@ void AccuracyCheck::Feed(const TouchSample& sample) {
         Land(rest ? rest->x : sample.clientX, rest ? rest->y : sample.clientY);
         return;
     }
-    if (!found || (sample.flags & TouchFlag::Down)) {
-        if (found) {
-            contacts_.erase(contacts_.begin() + (found - contacts_.data()));
-        } else if (contacts_.size() == kMaxContacts) {
-            contacts_.erase(contacts_.begin());
-        }
-        contacts_.push_back({sample.id, {}, 0});
-        found = &contacts_.back();
-    }
+    Contact& contact =
+        FollowContact(contacts_, sample.id, (sample.flags & TouchFlag::Down) != 0, kMaxContacts);
     const Report report{sample.timeUs, sample.clientX, sample.clientY};
-    if (found->recent.size() < kRecentReports) {
-        found->recent.push_back(report);
+    if (contact.recent.size() < kRecentReports) {
+        contact.recent.push_back(report);
     } else {
-        found->recent[found->next] = report;
-        found->next = (found->next + 1) % kRecentReports;
+        contact.recent[contact.next] = report;
+        contact.next = (contact.next + 1) % kRecentReports;
     }
 }
 

@@ -55,22 +55,30 @@ double LineCheck::Bar(bool nearEdge) const {
     return Units(nearEdge ? Bar::kLinearityEdgeMm : Bar::kLinearityMm);
 }
 
+LineCheck::Marked LineCheck::CurrentMarks() const {
+    const LineMarks& marks = lines_[results_.size()];
+    Marked m;
+    m.from = ToScreenMm(marks.from.x, marks.from.y);
+    const Point2 to = ToScreenMm(marks.to.x, marks.to.y);
+    m.length = std::hypot(to.x - m.from.x, to.y - m.from.y);
+    if (m.length > 0) {
+        m.direction = {(to.x - m.from.x) / m.length, (to.y - m.from.y) / m.length};
+    }
+    return m;
+}
+
 void LineCheck::Follow(Contact& contact, const TouchSample& sample) const {
     const Point2 p = ToScreenMm(sample.clientX, sample.clientY);
     contact.stroke.Add(p);
     if (Done()) {
         return;
     }
-    const LineMarks& marks = lines_[results_.size()];
-    const Point2 from = ToScreenMm(marks.from.x, marks.from.y);
-    const Point2 to = ToScreenMm(marks.to.x, marks.to.y);
-    const double length = std::hypot(to.x - from.x, to.y - from.y);
-    if (!(length > 0)) {
+    const Marked m = CurrentMarks();
+    if (!(m.length > 0)) {
         return;
     }
-    const Point2 direction{(to.x - from.x) / length, (to.y - from.y) / length};
-    const double along = (p.x - from.x) * direction.x + (p.y - from.y) * direction.y;
-    const double across = (p.x - from.x) * -direction.y + (p.y - from.y) * direction.x;
+    const double along = (p.x - m.from.x) * m.direction.x + (p.y - m.from.y) * m.direction.y;
+    const double across = (p.x - m.from.x) * -m.direction.y + (p.y - m.from.y) * m.direction.x;
     contact.stray = std::max(contact.stray, std::fabs(across));
     contact.hi = contact.lo ? std::max(contact.hi, along) : along;
     contact.lo = std::min(contact.lo.value_or(along), along);
@@ -80,36 +88,24 @@ void LineCheck::Feed(const TouchSample& sample) {
     if (!SampleUsable(sample) || lines_.empty()) {
         return;
     }
-    Contact* found = FindContact(contacts_, sample.id);
     if (sample.flags & TouchFlag::Up) {
+        Contact* found = FindContact(contacts_, sample.id);
         if (found) {
             Judge(*found);
             contacts_.erase(contacts_.begin() + (found - contacts_.data()));
         }
         return;
     }
-    if (!found || (sample.flags & TouchFlag::Down)) {
-        // A touch-down for an id still held starts its stroke afresh: the lift was lost.
-        if (found) {
-            contacts_.erase(contacts_.begin() + (found - contacts_.data()));
-        } else if (contacts_.size() == kMaxContacts) {
-            contacts_.erase(contacts_.begin());
-        }
-        contacts_.push_back({});
-        contacts_.back().id = sample.id;
-        found = &contacts_.back();
-    }
-    Follow(*found, sample);
+    // A touch-down for an id still held starts its stroke afresh: the lift was lost.
+    Follow(FollowContact(contacts_, sample.id, (sample.flags & TouchFlag::Down) != 0, kMaxContacts),
+           sample);
 }
 
 void LineCheck::Judge(const Contact& contact) {
     if (Done()) {
         return;
     }
-    const LineMarks& marks = lines_[results_.size()];
-    const Point2 from = ToScreenMm(marks.from.x, marks.from.y);
-    const Point2 to = ToScreenMm(marks.to.x, marks.to.y);
-    const double length = std::hypot(to.x - from.x, to.y - from.y);
+    const double length = CurrentMarks().length;
     const double covered =
         contact.lo ? std::clamp(contact.hi, 0.0, length) - std::clamp(*contact.lo, 0.0, length)
                    : 0.0;

@@ -102,6 +102,13 @@ class LineCheck {
         std::optional<double> lo; // extent along the marked line, millimetres from its start
         double hi = 0;
     };
+    // The line asked for now, in screen millimetres.
+    struct Marked {
+        Point2 from;
+        Point2 direction; // unit; zero for a line of no length
+        double length = 0;
+    };
+    Marked CurrentMarks() const;
     Point2 ToScreenMm(double clientX, double clientY) const;
     Point2 ToClient(Point2 screenMm) const;
     void Follow(Contact& contact, const TouchSample& sample) const;

@@ -199,6 +199,16 @@ void StartLines(HWND window) {
     linesRan = true;
 }
 
+// G, A and S: the check starts afresh, or is left when it is shown.
+void ToggleCheck(HWND window, GuidedCheck check, void (*start)(HWND)) {
+    if (shown == check) {
+        Show(window, GuidedCheck::None);
+        return;
+    }
+    start(window);
+    Show(window, check);
+}
+
 std::vector<uint32_t> IdsDown() {
     std::vector<uint32_t> ids;
     for (const ContactFigures& contact : DiagnosticsStatistics().Active()) {
@@ -219,12 +229,7 @@ GuidedCheck ShownGuidedCheck() {
 }
 
 void PressCoverageGridKey(HWND window) {
-    if (shown == GuidedCheck::CoverageGrid) {
-        Show(window, GuidedCheck::None);
-        return;
-    }
-    StartGrid(window);
-    Show(window, GuidedCheck::CoverageGrid);
+    ToggleCheck(window, GuidedCheck::CoverageGrid, StartGrid);
 }
 
 void PressGhostWatchKey(HWND window) {
@@ -246,21 +251,11 @@ void PressGhostWatchKey(HWND window) {
 }
 
 void PressAccuracyCheckKey(HWND window) {
-    if (shown == GuidedCheck::Accuracy) {
-        Show(window, GuidedCheck::None);
-        return;
-    }
-    StartAccuracy(window);
-    Show(window, GuidedCheck::Accuracy);
+    ToggleCheck(window, GuidedCheck::Accuracy, StartAccuracy);
 }
 
 void PressLineCheckKey(HWND window) {
-    if (shown == GuidedCheck::Lines) {
-        Show(window, GuidedCheck::None);
-        return;
-    }
-    StartLines(window);
-    Show(window, GuidedCheck::Lines);
+    ToggleCheck(window, GuidedCheck::Lines, StartLines);
 }
 
 LRESULT PaintGuidedCheck(HWND window) {

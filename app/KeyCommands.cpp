@@ -13,7 +13,7 @@ struct KeyDownStep {
 // Esc, Enter and Backspace let the later tests run; every later step that fires ends them.
 // The diagnostics' keys come last, so that every earlier key keeps its meaning when held with
 // them.
-constexpr std::array<KeyDownStep, 15> KeyDownSteps = {{
+constexpr std::array<KeyDownStep, 16> KeyDownSteps = {{
     {Vk::Escape, KeyCommand::Quit, false},
     {Vk::Return, KeyCommand::OpenMakerPage, false},
     {Vk::Back, KeyCommand::ScreenIndexBack, false},
@@ -28,6 +28,7 @@ constexpr std::array<KeyDownStep, 15> KeyDownSteps = {{
     {Vk::G, KeyCommand::CoverageGridKey, true},
     {Vk::H, KeyCommand::GhostWatchKey, true},
     {Vk::A, KeyCommand::AccuracyCheckKey, true},
+    {Vk::S, KeyCommand::LineCheckKey, true},
     {Vk::W, KeyCommand::OpenTouchSettings, true},
 }};
 

@@ -17,6 +17,7 @@ inline constexpr int H = 0x48;
 inline constexpr int I = 0x49;
 inline constexpr int L = 0x4C;
 inline constexpr int R = 0x52;
+inline constexpr int S = 0x53;
 inline constexpr int T = 0x54;
 inline constexpr int W = 0x57;
 inline constexpr int X = 0x58;
@@ -45,6 +46,7 @@ enum class KeyCommand {
     CoverageGridKey,
     GhostWatchKey,
     AccuracyCheckKey,
+    LineCheckKey,
     OpenTouchSettings,
 };
 

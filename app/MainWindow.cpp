@@ -66,6 +66,9 @@ void RunCommand(KeyCommand command) {
     case KeyCommand::AccuracyCheckKey:
         PressAccuracyCheckKey(AppState.mainWindow);
         break;
+    case KeyCommand::LineCheckKey:
+        PressLineCheckKey(AppState.mainWindow);
+        break;
     case KeyCommand::OpenTouchSettings:
         OpenTouchSettings();
         break;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagnostics/Bars.h"
 #include "diagnostics/CheckStrings.h"
+#include "diagnostics/ContactList.h"
 #include "diagnostics/TextPattern.h"
 
 namespace {
@@ -13,7 +15,7 @@ constexpr size_t kMaxContacts = 32;
 
 } // namespace
 
-AccuracyCheck::AccuracyCheck(int width, int height, const PhysicalScale& scale)
+AccuracyCheck::AccuracyCheck(int width, int height, const PhysicalScale& scale, ScreenFrame frame)
     : width_(std::max(0, width)), height_(std::max(0, height)), known_(scale.Known()),
       work_(scale.Known() ? scale : ScaleFromDpi(kNominalDpi, kNominalDpi)) {
     if (width_ == 0 || height_ == 0) {
@@ -29,36 +31,98 @@ AccuracyCheck::AccuracyCheck(int width, int height, const PhysicalScale& scale)
         {w / 2, iy},    {w - ix, h / 2},    {w / 2, h - iy},        {ix, h / 2},  // edge midpoints
         {w / 4, h / 4}, {3 * w / 4, h / 4}, {3 * w / 4, 3 * h / 4}, {w / 4, 3 * h / 4},
     };
+    const ScreenFrame screen = frame.For(width_, height_);
     for (const auto& p : points) {
-        const double edgeMm = std::min(
-            {work_.ToMmX(p[0]), work_.ToMmX(w - p[0]), work_.ToMmY(p[1]), work_.ToMmY(h - p[1])});
-        targets_.push_back({p[0], p[1], edgeMm <= kEdgeBandMm});
+        targets_.push_back(
+            {p[0], p[1], screen.EdgeDistanceMm(p[0], p[1], work_) <= Bar::kEdgeBandMm});
     }
 }
 
 void AccuracyCheck::Feed(const TouchSample& sample) {
-    auto found = std::find_if(contacts_.begin(), contacts_.end(),
-                              [&](const Contact& c) { return c.id == sample.id; });
+    if (!SampleUsable(sample)) {
+        return;
+    }
     if (sample.flags & TouchFlag::Up) {
-        double x = sample.clientX;
-        double y = sample.clientY;
-        if (found != contacts_.end()) {
-            x = found->x;
-            y = found->y;
-            contacts_.erase(found);
+        Contact* found = FindContact(contacts_, sample.id);
+        std::optional<Report> rest;
+        if (found) {
+            rest = RestingPoint(*found);
+            contacts_.erase(contacts_.begin() + (found - contacts_.data()));
         }
-        Land(x, y);
+        // A lift without any earlier report has only its own position.
+        Land(rest ? rest->x : sample.clientX, rest ? rest->y : sample.clientY);
         return;
     }
-    if (found != contacts_.end()) {
-        found->x = sample.clientX;
-        found->y = sample.clientY;
-        return;
+    Contact& contact =
+        FollowContact(contacts_, sample.id, (sample.flags & TouchFlag::Down) != 0, kMaxContacts);
+    const Report report{sample.timeUs, sample.clientX, sample.clientY};
+    if (contact.recent.size() < kRecentReports) {
+        contact.recent.push_back(report);
+    } else {
+        contact.recent[contact.next] = report;
+        contact.next = (contact.next + 1) % kRecentReports;
     }
-    if (contacts_.size() == kMaxContacts) {
-        contacts_.erase(contacts_.begin());
+}
+
+std::optional<AccuracyCheck::Report> AccuracyCheck::RestingPoint(const Contact& contact) const {
+    const size_t n = contact.recent.size();
+    if (n == 0) {
+        return std::nullopt;
     }
-    contacts_.push_back({sample.id, sample.clientX, sample.clientY});
+    // Oldest first.
+    std::vector<Report> r(n);
+    for (size_t i = 0; i < n; ++i) {
+        r[i] = contact.recent[(contact.next + i) % n];
+    }
+    // Whether reports first..last all lie within kStableMm of their mean; returns the mean.
+    const auto mean = [&](size_t first, size_t last) {
+        double sx = 0;
+        double sy = 0;
+        for (size_t i = first; i <= last; ++i) {
+            sx += r[i].x;
+            sy += r[i].y;
+        }
+        const double count = static_cast<double>(last - first + 1);
+        return Report{0, sx / count, sy / count};
+    };
+    const auto stable = [&](size_t first, size_t last) {
+        const Report m = mean(first, last);
+        for (size_t i = first; i <= last; ++i) {
+            if (std::hypot(work_.ToMmX(r[i].x - m.x), work_.ToMmY(r[i].y - m.y)) > kStableMm) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // The latest stretch that holds still long enough, taken back as far as it stays still.
+    for (size_t last = n; last-- > 0;) {
+        size_t first = last;
+        // The stretch's extent decides most steps at once: wider than twice the radius is never
+        // still, within the radius always is.
+        double minX = r[last].x, maxX = minX, minY = r[last].y, maxY = minY;
+        while (first > 0) {
+            const Report& p = r[first - 1];
+            const double x0 = std::min(minX, p.x), x1 = std::max(maxX, p.x);
+            const double y0 = std::min(minY, p.y), y1 = std::max(maxY, p.y);
+            const double w = work_.ToMmX(x1 - x0);
+            const double h = work_.ToMmY(y1 - y0);
+            if (w > 2 * kStableMm || h > 2 * kStableMm) {
+                break;
+            }
+            if (std::hypot(w, h) > kStableMm && !stable(first - 1, last)) {
+                break;
+            }
+            minX = x0, maxX = x1, minY = y0, maxY = y1;
+            --first;
+        }
+        if (r[last].t - r[first].t >= kStableUs) {
+            return mean(first, last);
+        }
+        if (first == 0) {
+            break; // every earlier stretch is shorter still
+        }
+    }
+    return r[n - 1];
 }
 
 void AccuracyCheck::Land(double x, double y) {
@@ -188,7 +252,7 @@ CheckSection AccuracyReport(const AccuracyCheck& check, CheckLookup lookup) {
             section.lines.push_back(CheckTextOf(lookup, SuggestCalibration));
         }
     }
-    section.verdict = !summary.complete ? CheckSection::Verdict::NotRun
+    section.verdict = !summary.complete ? CheckSection::Verdict::NotTested
                       : summary.pass    ? CheckSection::Verdict::Pass
                                         : CheckSection::Verdict::Fail;
     return section;

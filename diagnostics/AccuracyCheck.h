@@ -1,10 +1,11 @@
 #pragma once
 // The accuracy check: 13 crosshair targets, one at a time; each touch is judged at the contact's
-// resting point, the last position reported before its lift (the lift's own report is not used:
-// a finger rolling off the glass moves it). The bar is 1 mm, or 2 mm for a target within 3.5 mm
-// of an edge. A touch more than 15 mm from the current target is refused and the same target
-// asked for again; only the current target counts, so a touch near another target can't be taken
-// for it.
+// resting point: the mean of its last stable stretch before the lift (at least 150 ms within
+// 0.5 mm), or its last report when it never held still that long. Neither the lift's own report
+// nor the roll-off before it counts: a finger leaving the glass moves. The bar is 1 mm, or 2 mm
+// for a target within 3.5 mm of an edge of the screen (not of the window). A touch more than
+// 15 mm from the current target is refused and the same target asked for again; only the current
+// target counts, so a touch near another target can't be taken for it.
 //
 // Targets: the centre, the four corners and the four edge midpoints 2 mm inside the edges, and
 // the four points halfway between the centre and the client's corners.
@@ -13,10 +14,12 @@
 // are given in pixels: an estimate, which the check says on screen and in the report.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "diagnostics/CheckSection.h"
 #include "diagnostics/PhysicalScale.h"
+#include "diagnostics/ScreenFrame.h"
 #include "diagnostics/TouchSample.h"
 
 struct AccuracyTarget {
@@ -51,15 +54,21 @@ class AccuracyCheck {
   public:
     static constexpr int kTargetCount = 13;
     static constexpr double kInsetMm = 2.0;
-    static constexpr double kEdgeBandMm = 3.5;
     static constexpr double kBarMm = 1.0;
     static constexpr double kEdgeBarMm = 2.0;
     static constexpr double kRefuseMm = 15.0;
     static constexpr double kNominalDpi = 96.0;
+    // A contact rests where it stays this close to its mean for this long.
+    static constexpr double kStableMm = 0.5;
+    static constexpr int64_t kStableUs = 150000;
+    // Reports kept of each contact: the stable stretch and the roll-off after it.
+    static constexpr size_t kRecentReports = 128;
 
     AccuracyCheck() = default; // no targets
-    AccuracyCheck(int width, int height, const PhysicalScale& scale);
+    // frame: where the client area stands on its monitor (default: it is the whole screen).
+    AccuracyCheck(int width, int height, const PhysicalScale& scale, ScreenFrame frame = {});
 
+    // Unusable samples (SampleUsable) are left out.
     void Feed(const TouchSample& sample);
 
     int Width() const { return width_; }
@@ -78,11 +87,18 @@ class AccuracyCheck {
     AccuracySummary Summary() const;
 
   private:
-    struct Contact {
-        uint32_t id;
-        double x;
+    struct Report {
+        int64_t t;
+        double x; // client pixels
         double y;
     };
+    struct Contact {
+        uint32_t id = 0;
+        std::vector<Report> recent; // a ring of the last kRecentReports
+        size_t next = 0;            // where the next report goes once the ring is full
+    };
+    // Where the contact rested last, in client pixels; nothing without a report.
+    std::optional<Report> RestingPoint(const Contact& contact) const;
     double UnitsX(double px) const { return known_ ? px * work_.mmPerPxX : px; }
     double UnitsY(double px) const { return known_ ? px * work_.mmPerPxY : px; }
     double MmToUnits(double mm) const { return known_ ? mm : mm / work_.mmPerPxX; }

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/Verdicts.h"
 #include "lang/StringLookup.h"
 
 struct CheckSection {
-    enum class Verdict { Pass, Fail, NotRun };
+    using Verdict = ::Verdict;
 
     std::u16string title;
     std::vector<std::u16string> lines;
-    Verdict verdict = Verdict::NotRun;
+    Verdict verdict = Verdict::NotTested;
 };
 
 // Where the checks take their texts from; tests pass a table of known texts instead.

@@ -32,9 +32,17 @@ inline constexpr StringId Millimetres = 97; // unit symbol
 inline constexpr StringId Pixels = 98;      // unit symbol
 inline constexpr StringId Pass = 116;       // shared with the touch figures
 inline constexpr StringId Fail = 117;
+inline constexpr StringId NotTested = 118;
 inline constexpr StringId SuggestCalibration = 65;
 inline constexpr StringId NoPhysicalSize = 66;
 inline constexpr StringId AccuracyTitle = 67;  // report title
 inline constexpr StringId TargetLine = 68;     // one target of the report
 inline constexpr StringId TargetsTouched = 69; // "%1 of %2 targets touched"
+// Line check
+inline constexpr StringId LinePrompt = 1;    // "Line %1 of %2: ... [S] leaves"
+inline constexpr StringId LineRefused = 2;   // strays %1 (at most %2), covers %3 (at least %4)
+inline constexpr StringId LineTotals = 3;    // "%1 of %2 lines drawn, largest deviation %3 on ..."
+inline constexpr StringId LineTitle = 5;     // report title
+inline constexpr StringId LineRow = 6;       // one line of the report
+inline constexpr StringId LinearityBar = 38; // "<= %1 mm, <= %2 mm within %3 mm of an edge"
 } // namespace CheckText

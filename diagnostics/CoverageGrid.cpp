@@ -3,34 +3,44 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagnostics/Bars.h"
 #include "diagnostics/CheckStrings.h"
 #include "diagnostics/TextPattern.h"
 
 namespace {
 
-// Band, then interior cells of about cellPx, then band. A band that would leave less than one
-// cell between the two is dropped.
-std::vector<int> Edges(int length, double cellPx, double bandPx, int* bandOut) {
+// Band, then interior cells of about cellPx, then band. Bands come in as wanted; what is kept
+// goes back out. A band narrower than kMinBandPx is dropped, and both are when they would leave
+// less than a cell between them.
+std::vector<int> Edges(int length, double cellPx, double startBand, double endBand, int* startOut,
+                       int* endOut) {
     std::vector<int> edges{0};
+    *startOut = *endOut = 0;
     if (length <= 0 || !(cellPx > 0)) {
-        *bandOut = 0;
         return edges;
     }
-    int band = static_cast<int>(std::lround(bandPx));
-    if (band < 1 || length - 2 * band < 1) {
-        band = 0;
+    const auto band = [](double wanted) {
+        const long rounded = std::lround(std::clamp(wanted, 0.0, 1e9));
+        return rounded >= CoverageGrid::kMinBandPx ? static_cast<int>(rounded) : 0;
+    };
+    int start = band(startBand);
+    int end = band(endBand);
+    if (length - start - end < CoverageGrid::kMinCellPx) {
+        start = end = 0;
     }
-    *bandOut = band;
-    const int interior = length - 2 * band;
-    const int cells = std::max(1, static_cast<int>(std::lround(interior / cellPx)));
-    if (band > 0) {
-        edges.push_back(band);
+    *startOut = start;
+    *endOut = end;
+    const int interior = length - start - end;
+    const double cells = std::max(1.0, std::round(interior / cellPx));
+    const int count = static_cast<int>(std::min(cells, static_cast<double>(interior)));
+    if (start > 0) {
+        edges.push_back(start);
     }
-    for (int k = 1; k <= cells; ++k) {
-        edges.push_back(band +
-                        static_cast<int>((static_cast<int64_t>(interior) * k + cells / 2) / cells));
+    for (int k = 1; k <= count; ++k) {
+        edges.push_back(start +
+                        static_cast<int>((static_cast<int64_t>(interior) * k + count / 2) / count));
     }
-    if (band > 0) {
+    if (end > 0) {
         edges.push_back(length);
     }
     return edges;
@@ -47,13 +57,9 @@ int IndexAt(const std::vector<int>& edges, double p) {
     return static_cast<int>(after - edges.begin()) - 1;
 }
 
-std::u16string Seconds(int64_t us) {
-    return FormatFixed(static_cast<double>(us) / 1e6, 1);
-}
-
 } // namespace
 
-CoverageGrid::CoverageGrid(int width, int height, const PhysicalScale& scale)
+CoverageGrid::CoverageGrid(int width, int height, const PhysicalScale& scale, ScreenFrame frame)
     : width_(std::max(0, width)), height_(std::max(0, height)), scale_(scale) {
     double cellX;
     double cellY;
@@ -62,16 +68,38 @@ CoverageGrid::CoverageGrid(int width, int height, const PhysicalScale& scale)
     if (scale.Known()) {
         cellX = kCellMm / scale.mmPerPxX;
         cellY = kCellMm / scale.mmPerPxY;
-        bandX = kEdgeBandMm / scale.mmPerPxX;
-        bandY = kEdgeBandMm / scale.mmPerPxY;
+        bandX = Bar::kEdgeBandMm / scale.mmPerPxX;
+        bandY = Bar::kEdgeBandMm / scale.mmPerPxY;
     } else {
         cellX = cellY = std::min(width_, height_) / static_cast<double>(kCellsAlongShorterSide);
-        bandX = bandY = cellX * (kEdgeBandMm / kCellMm);
+        bandX = bandY = cellX * (Bar::kEdgeBandMm / kCellMm);
     }
-    columnEdges_ = Edges(width_, cellX, bandX, &bandX_);
-    rowEdges_ = Edges(height_, cellY, bandY, &bandY_);
+    cellX = std::max(cellX, static_cast<double>(kMinCellPx));
+    cellY = std::max(cellY, static_cast<double>(kMinCellPx));
+    // Each side's band is the part of the client within the band of the screen's edge.
+    const ScreenFrame screen = frame.For(width_, height_);
+    const double left = bandX - screen.originX;
+    const double right = screen.originX + width_ - (screen.screenWidth - bandX);
+    const double top = bandY - screen.originY;
+    const double bottom = screen.originY + height_ - (screen.screenHeight - bandY);
+    for (;;) {
+        columnEdges_ = Edges(width_, cellX, left, right, &bands_[0], &bands_[1]);
+        rowEdges_ = Edges(height_, cellY, top, bottom, &bands_[2], &bands_[3]);
+        const double cells = static_cast<double>(Columns()) * Rows();
+        if (cells <= kMaxCells) {
+            break;
+        }
+        const double grow = std::sqrt(cells / kMaxCells) * 1.01;
+        cellX *= grow;
+        cellY *= grow;
+    }
     touched_.assign(static_cast<size_t>(CellCount()), 0);
     cellsLeft_ = CellCount();
+}
+
+bool CoverageGrid::InEdgeBand(GridCell cell) const {
+    return (bands_[0] > 0 && cell.column == 0) || (bands_[1] > 0 && cell.column == Columns() - 1) ||
+           (bands_[2] > 0 && cell.row == 0) || (bands_[3] > 0 && cell.row == Rows() - 1);
 }
 
 std::optional<GridCell> CoverageGrid::CellAt(double x, double y) const {
@@ -91,6 +119,9 @@ bool CoverageGrid::Touched(GridCell cell) const {
 }
 
 void CoverageGrid::Feed(const TouchSample& sample) {
+    if (!SampleUsable(sample)) {
+        return;
+    }
     const std::optional<GridCell> cell = CellAt(sample.clientX, sample.clientY);
     if (!cell) {
         return;
@@ -151,13 +182,14 @@ CheckSection CoverageReport(const CoverageGrid& grid, const std::u16string& pict
         return section;
     }
     const std::u16string unit = CheckTextOf(lookup, grid.InMillimetres() ? Millimetres : Pixels);
-    const double band = grid.InMillimetres() ? CoverageGrid::kEdgeBandMm : grid.BandX();
+    const double band = grid.InMillimetres() ? Bar::kEdgeBandMm : grid.BandX();
     section.lines.push_back(FormatPattern(
         CheckTextOf(lookup, GridShape), {FormatInteger(grid.Columns()), FormatInteger(grid.Rows()),
                                          FormatFixed(band, 1) + u" " + unit}));
     if (const std::optional<int64_t> took = grid.CompletionUs()) {
-        section.lines.push_back(FormatPattern(CheckTextOf(lookup, GridComplete),
-                                              {FormatInteger(grid.CellCount()), Seconds(*took)}));
+        section.lines.push_back(
+            FormatPattern(CheckTextOf(lookup, GridComplete),
+                          {FormatInteger(grid.CellCount()), FormatSeconds(*took, 1)}));
     } else {
         section.lines.push_back(
             FormatPattern(CheckTextOf(lookup, CellsLeft),

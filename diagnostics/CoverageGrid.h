@@ -1,16 +1,23 @@
 #pragma once
-// The coverage grid: square cells of about 10 mm over the client area, with a band of 3.5 mm
-// cells along every edge (the edge band, where touches may land ±2 mm instead of ±1 mm). A cell
-// counts as touched only when a reported position falls in it: no interpolation between two
-// reports, which would paint over the very dead strip the grid is there to find.
+// The coverage grid: square cells of about 10 mm over the client area, with a band of cells
+// along every edge of the screen the client reaches, as far as it lies within 3.5 mm of that
+// edge (the edge band, where touches may land ±2 mm instead of ±1 mm; in the 800 x 600 frame only
+// the sides at the screen's edges have one). A cell counts as touched only when a reported
+// position falls in it: no interpolation between two reports, which would paint over the very
+// dead strip the grid is there to find.
 //
 // Without a physical size the cells are 1/20 of the client's shorter side and the edge band is
 // 0.35 of a cell, the same ratio as 3.5 mm to 10 mm.
+//
+// The grid is bounded whatever the size reported: cells are laid out at kMinCellPx or more (none
+// comes out narrower than three quarters of it, unless the whole client is), an edge band
+// narrower than kMinBandPx is left out, and beyond kMaxCells the cells grow until the grid fits.
 //
 // Cell borders are whole pixels. A cell spans [left edge, right edge) and [top, bottom): a point
 // exactly on a border belongs to the cell to its right (or below it); points outside the client
 // area belong to no cell.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,6 +25,7 @@
 
 #include "diagnostics/CheckSection.h"
 #include "diagnostics/PhysicalScale.h"
+#include "diagnostics/ScreenFrame.h"
 #include "diagnostics/TouchSample.h"
 
 struct GridCell {
@@ -42,15 +50,18 @@ struct GridDot {
 class CoverageGrid {
   public:
     static constexpr double kCellMm = 10.0;
-    static constexpr double kEdgeBandMm = 3.5;
     static constexpr int kCellsAlongShorterSide = 20; // without a physical size
+    static constexpr int kMinCellPx = 16;
+    static constexpr int kMinBandPx = 4;
+    static constexpr int kMaxCells = 16384;
     // Dots kept for drawing: the most recent ones, about 40 s of one finger's reports at
     // 100 a second. Each dot is a fill of its own every frame, which bounds their number at
     // what a 3840 x 2160 frame can afford.
     static constexpr size_t kMaxDots = 4096;
 
     CoverageGrid() = default; // no cells
-    CoverageGrid(int width, int height, const PhysicalScale& scale);
+    // frame: where the client area stands on its monitor (default: it is the whole screen).
+    CoverageGrid(int width, int height, const PhysicalScale& scale, ScreenFrame frame = {});
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -62,9 +73,11 @@ class CoverageGrid {
     int CellCount() const { return Columns() * Rows(); }
     int CellsLeft() const { return cellsLeft_; }
     bool Complete() const { return CellCount() > 0 && cellsLeft_ == 0; }
-    // Edge band width in pixels along each axis; 0 when the client is too narrow for it.
-    int BandX() const { return bandX_; }
-    int BandY() const { return bandY_; }
+    // The widest edge band in pixels along each axis; 0 when there is none.
+    int BandX() const { return std::max(bands_[0], bands_[1]); }
+    int BandY() const { return std::max(bands_[2], bands_[3]); }
+    // Whether the cell lies in an edge band.
+    bool InEdgeBand(GridCell cell) const;
 
     // Pixel edges: Columns() + 1 values from 0 to Width(), Rows() + 1 from 0 to Height().
     const std::vector<int>& ColumnEdges() const { return columnEdges_; }
@@ -88,8 +101,7 @@ class CoverageGrid {
   private:
     int width_ = 0;
     int height_ = 0;
-    int bandX_ = 0;
-    int bandY_ = 0;
+    int bands_[4] = {}; // left, right, top, bottom, in pixels
     PhysicalScale scale_;
     std::vector<int> columnEdges_{0};
     std::vector<int> rowEdges_{0};

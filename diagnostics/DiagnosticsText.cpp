@@ -1,5 +1,6 @@
 #include "diagnostics/DiagnosticsText.h"
 
+#include "diagnostics/TextPattern.h"
 #include "lang/StringLookup.h"
 
 TextLookup DefaultTextLookup() {
@@ -9,4 +10,9 @@ TextLookup DefaultTextLookup() {
 std::u16string TextOf(const TextLookup& lookup, int32_t id) {
     const char16_t* text = lookup ? lookup(id) : nullptr;
     return text ? std::u16string(text) : std::u16string();
+}
+
+std::u16string PatternOf(const TextLookup& lookup, int32_t id,
+                         std::initializer_list<std::u16string> values) {
+    return FormatPattern(TextOf(lookup, id).c_str(), values);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 using TextLookup = std::function<const char16_t*(int32_t id)>;
@@ -12,6 +13,9 @@ using TextLookup = std::function<const char16_t*(int32_t id)>;
 TextLookup DefaultTextLookup();
 // The id's text, empty when there is none.
 std::u16string TextOf(const TextLookup& lookup, int32_t id);
+// The id's text with its places "%1".."%9" filled by the values in order.
+std::u16string PatternOf(const TextLookup& lookup, int32_t id,
+                         std::initializer_list<std::u16string> values);
 
 namespace DiagText {
 inline constexpr int32_t ActiveContacts = 100;   // "Contacts: %1"
@@ -25,7 +29,7 @@ inline constexpr int32_t Jitter = 107;           // "jitter %1 mm"
 inline constexpr int32_t Stuck = 108;            // "stuck: no input for %1 s"
 inline constexpr int32_t Straightness = 109;     // "stroke straightness %1 mm over %2 mm"
 inline constexpr int32_t ClosestCentres = 110;   // "closest two: %1 mm apart, centre to centre"
-inline constexpr int32_t ClosestEdges = 111;     // "closest two: %1 mm apart, edge to edge"
+inline constexpr int32_t ClosestEdges = 111;     // "%1 mm edge to edge", beside the centres
 inline constexpr int32_t Primary = 112;
 inline constexpr int32_t Palm = 113;
 inline constexpr int32_t Pen = 114;
@@ -49,9 +53,12 @@ inline constexpr int32_t FiguresSection = 33;
 inline constexpr int32_t ContactsSection = 34;
 inline constexpr int32_t ReportFailed = 35;   // "The report could not be written: %1"
 inline constexpr int32_t StuckCount = 36;     // "stuck contacts %1"
-inline constexpr int32_t ArrivalTime = 37;    // "the arrival time (QueryPerformanceCounter)"
+inline constexpr int32_t ArrivalTime = 37;    // "the arrival time (...): rates approximate, ..."
 inline constexpr int32_t LinearityBar = 38;   // "<= %1 mm, <= %2 mm within %3 mm of an edge"
 inline constexpr int32_t NoDigitizer = 39;    // "no touch digitizer reported"
+inline constexpr int32_t ClockBreak = 7;      // "the input time broke at %1 s"
+inline constexpr int32_t NotMeasured = 8;     // "%1 inputs not measured (%2 with unusable values)"
+inline constexpr int32_t LiftsLost = 9;       // "lifts lost %1"
 inline constexpr int32_t GestureWarning = 12; // Windows takes 3- and 4-finger touches
 inline constexpr int32_t TouchSettings = 13;  // "Windows touch settings: %1 (...)"
 inline constexpr int32_t Interrupted = 14;    // a contact cut off by a focus loss

@@ -14,12 +14,6 @@ std::u16string Widen(const char* text) {
     return out;
 }
 
-std::u16string Pattern(const TextLookup& lookup, int32_t id,
-                       std::initializer_list<std::u16string> values) {
-    const std::u16string pattern = TextOf(lookup, id);
-    return FormatPattern(pattern.c_str(), values);
-}
-
 // " mm" as the language writes it; lookups without the unit (tests) keep "mm".
 std::u16string Mm(const TextLookup& lookup) {
     const std::u16string unit = TextOf(lookup, DiagText::MillimetreUnit);
@@ -42,9 +36,9 @@ std::u16string BarText(const TextLookup& lookup, Figure figure, double refreshHz
         bar = u"\u2264 " + FormatFixed(Bar::kMaxJitterMm, 1) + Mm(lookup);
         break;
     case Figure::Straightness:
-        bar = Pattern(lookup, DiagText::LinearityBar,
-                      {FormatFixed(Bar::kLinearityMm, 0), FormatFixed(Bar::kLinearityEdgeMm, 0),
-                       FormatFixed(kEdgeBandMm, 1)});
+        bar = PatternOf(lookup, DiagText::LinearityBar,
+                        {FormatFixed(Bar::kLinearityMm, 0), FormatFixed(Bar::kLinearityEdgeMm, 0),
+                         FormatFixed(Bar::kEdgeBandMm, 1)});
         break;
     case Figure::Separation:
         bar = u"\u2264 " + FormatFixed(Bar::kSeparationMm, 0) + Mm(lookup);
@@ -53,7 +47,7 @@ std::u16string BarText(const TextLookup& lookup, Figure figure, double refreshHz
         bar = u"0";
         break;
     }
-    return Pattern(lookup, DiagText::BarOf, {bar});
+    return PatternOf(lookup, DiagText::BarOf, {bar});
 }
 
 std::u16string VerdictText(const TextLookup& lookup, Verdict verdict) {
@@ -84,9 +78,9 @@ std::u16string FlagsText(const TextLookup& lookup, uint32_t flags) {
 }
 
 std::u16string ContactText(const TextLookup& lookup, const ContactFigures& contact) {
-    std::u16string out = Pattern(lookup, DiagText::ContactAt,
-                                 {FormatInteger(contact.id), FormatFixed(contact.clientX, 0),
-                                  FormatFixed(contact.clientY, 0)});
+    std::u16string out = PatternOf(lookup, DiagText::ContactAt,
+                                   {FormatInteger(contact.id), FormatFixed(contact.clientX, 0),
+                                    FormatFixed(contact.clientY, 0)});
     if (contact.positionMm) {
         out += u" (" + FormatFixed(contact.positionMm->x, 1) + u", " +
                FormatFixed(contact.positionMm->y, 1) + Mm(lookup) + u")";
@@ -103,33 +97,37 @@ std::u16string ContactText(const TextLookup& lookup, const ContactFigures& conta
 std::u16string RateText(const TextLookup& lookup, const ContactFigures& contact) {
     const std::optional<double> mean = contact.MeanRateHz();
     const std::optional<double> worst = contact.WorstRateHz();
-    if (!mean || !worst || contact.reports < kMinReportsForRate) {
+    if (!mean || !worst || contact.reportTimes < kMinReportsForRate) {
         return {};
     }
-    return Pattern(lookup, DiagText::Rate, {FormatFixed(*mean, 1), FormatFixed(*worst, 1)});
+    return PatternOf(lookup, DiagText::Rate, {FormatFixed(*mean, 1), FormatFixed(*worst, 1)});
 }
 
 std::u16string SizeText(const TextLookup& lookup, const ContactFigures& contact) {
     if (!contact.sizeMm) {
         return {};
     }
-    return Pattern(lookup, DiagText::Size,
-                   {FormatFixed(contact.sizeMm->x, 1), FormatFixed(contact.sizeMm->y, 1)});
+    return PatternOf(lookup, DiagText::Size,
+                     {FormatFixed(contact.sizeMm->x, 1), FormatFixed(contact.sizeMm->y, 1)});
 }
 
 std::u16string JitterText(const TextLookup& lookup, double jitterMm) {
-    return Pattern(lookup, DiagText::Jitter, {FormatFixed(jitterMm, 2)});
+    return PatternOf(lookup, DiagText::Jitter, {FormatFixed(jitterMm, 2)});
 }
 
 std::u16string StrokeText(const TextLookup& lookup, const StrokeMeasure& stroke) {
-    return Pattern(lookup, DiagText::Straightness,
-                   {FormatFixed(stroke.maxMm, 2), FormatFixed(stroke.lengthMm, 0)});
+    return PatternOf(lookup, DiagText::Straightness,
+                     {FormatFixed(stroke.maxMm, 2), FormatFixed(stroke.lengthMm, 0)});
 }
 
 std::u16string SeparationText(const TextLookup& lookup, const Separation& separation) {
-    return Pattern(lookup,
-                   separation.edgeToEdge ? DiagText::ClosestEdges : DiagText::ClosestCentres,
-                   {FormatFixed(separation.mm, 1)});
+    std::u16string text =
+        PatternOf(lookup, DiagText::ClosestCentres, {FormatFixed(separation.mm, 1)});
+    if (separation.edgeMm) {
+        text += u", ";
+        text += PatternOf(lookup, DiagText::ClosestEdges, {FormatFixed(*separation.edgeMm, 1)});
+    }
+    return text;
 }
 
 std::u16string ScaleText(const TextLookup& lookup, const PhysicalScale& scale, int displayWidth,
@@ -139,22 +137,30 @@ std::u16string ScaleText(const TextLookup& lookup, const PhysicalScale& scale, i
         return TextOf(lookup, DiagText::ScaleNone);
     }
     if (scale.source == ScaleSource::RawDpi) {
-        source =
-            Pattern(lookup, DiagText::ScaleRawDpi,
-                    {FormatFixed(25.4 / scale.mmPerPxX, 0), FormatFixed(25.4 / scale.mmPerPxY, 0)});
+        source = PatternOf(
+            lookup, DiagText::ScaleRawDpi,
+            {FormatFixed(25.4 / scale.mmPerPxX, 0), FormatFixed(25.4 / scale.mmPerPxY, 0)});
     } else {
-        source = Pattern(lookup, DiagText::ScaleDeviceSize,
-                         {FormatFixed(scale.ToMmX(displayWidth), 0),
-                          FormatFixed(scale.ToMmY(displayHeight), 0)});
+        source = PatternOf(lookup, DiagText::ScaleDeviceSize,
+                           {FormatFixed(scale.ToMmX(displayWidth), 0),
+                            FormatFixed(scale.ToMmY(displayHeight), 0)});
     }
-    return Pattern(lookup, DiagText::ScaleFrom, {source});
+    return PatternOf(lookup, DiagText::ScaleFrom, {source});
 }
 
-std::u16string TimeSourceText(const TextLookup& lookup, TimeSource source) {
-    const std::u16string what = source == TimeSource::InputTime
-                                    ? u"TOUCHINPUT.dwTime"
-                                    : TextOf(lookup, DiagText::ArrivalTime);
-    return Pattern(lookup, DiagText::TimesFrom, {what});
+std::u16string TimeSourceText(const TextLookup& lookup, const ClockFacts& clock) {
+    if (clock.source == TimeSource::InputTime) {
+        return PatternOf(lookup, DiagText::TimesFrom, {u"TOUCHINPUT.dwTime"});
+    }
+    std::u16string text =
+        PatternOf(lookup, DiagText::TimesFrom,
+                  {PatternOf(lookup, DiagText::ArrivalTime,
+                             {FormatFixed(static_cast<double>(clock.resolutionUs) / 1000, 1)})});
+    if (clock.reason == ArrivalReason::ClockBreak) {
+        text += u"; ";
+        text += PatternOf(lookup, DiagText::ClockBreak, {FormatSeconds(clock.switchedAtUs, 1)});
+    }
+    return text;
 }
 
 std::u16string DigitizerFlagsText(const TextLookup& lookup, uint32_t flags) {

@@ -13,7 +13,8 @@
 
 enum class Figure { Contacts, Rate, Jitter, Straightness, Separation, Stuck };
 
-// "(bar ...)" for the figure; refreshHz only counts for the rate.
+// "(bar ...)" for the figure; refreshHz only counts for the rate. Straightness is the line
+// check's bar.
 std::u16string BarText(const TextLookup& lookup, Figure figure, double refreshHz = 0);
 std::u16string VerdictText(const TextLookup& lookup, Verdict verdict);
 
@@ -24,11 +25,15 @@ std::u16string FlagsText(const TextLookup& lookup, uint32_t flags);
 std::u16string RateText(const TextLookup& lookup, const ContactFigures& contact);
 std::u16string SizeText(const TextLookup& lookup, const ContactFigures& contact);
 std::u16string JitterText(const TextLookup& lookup, double jitterMm);
+// A stroke's straightness, information only: the line check judges linearity.
 std::u16string StrokeText(const TextLookup& lookup, const StrokeMeasure& stroke);
+// Centre to centre, and edge to edge beside it when both contacts reported a size.
 std::u16string SeparationText(const TextLookup& lookup, const Separation& separation);
 // "Millimetres from ..." for the scale; the display's pixels give the size a DPI stands for.
 std::u16string ScaleText(const TextLookup& lookup, const PhysicalScale& scale, int displayWidth,
                          int displayHeight);
-std::u16string TimeSourceText(const TextLookup& lookup, TimeSource source);
+// "Times from ...": the input time, or the arrival time with its allowance and, when the input
+// time broke, when.
+std::u16string TimeSourceText(const TextLookup& lookup, const ClockFacts& clock);
 // The NID_* bits of SM_DIGITIZER by name, with the value in hexadecimal.
 std::u16string DigitizerFlagsText(const TextLookup& lookup, uint32_t flags);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diagnostics/CheckStrings.h"
+#include "diagnostics/ContactList.h"
 #include "diagnostics/TextPattern.h"
 
 GhostWatch::GhostWatch(int64_t durationUs) : durationUs_(durationUs > 0 ? durationUs : 1) {}
@@ -17,16 +18,18 @@ void GhostWatch::Start(int64_t nowUs, const std::vector<uint32_t>& idsDown) {
     events_.clear();
     down_.clear();
     for (uint32_t id : idsDown) {
-        if (!Find(id)) {
+        if (!FindContact(down_, id) && down_.size() < kMaxDown) {
             down_.push_back({id, true, kMaxEvents, 0});
         }
     }
 }
 
-GhostWatch::Contact* GhostWatch::Find(uint32_t id) {
-    const auto found =
-        std::find_if(down_.begin(), down_.end(), [id](const Contact& c) { return c.id == id; });
-    return found != down_.end() ? &*found : nullptr;
+void GhostWatch::Release(size_t index, int64_t atUs) {
+    const Contact& contact = down_[index];
+    if (!contact.ignored && contact.event < events_.size()) {
+        events_[contact.event].lastedUs = atUs - contact.downUs;
+    }
+    down_.erase(down_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void GhostWatch::Finish(int64_t endUs, bool early) {
@@ -58,6 +61,9 @@ void GhostWatch::EndEarly(int64_t nowUs) {
 }
 
 void GhostWatch::Feed(const TouchSample& sample) {
+    if (!SampleUsable(sample)) {
+        return;
+    }
     Advance(sample.timeUs);
     if (phase_ == Phase::Finished) {
         if (sample.flags & TouchFlag::Down) {
@@ -69,22 +75,25 @@ void GhostWatch::Feed(const TouchSample& sample) {
         return;
     }
     const int64_t at = std::max<int64_t>(0, sample.timeUs - startUs_);
-    Contact* contact = Find(sample.id);
+    const Contact* contact = FindContact(down_, sample.id);
     if (sample.flags & TouchFlag::Up) {
         if (contact) {
-            if (!contact->ignored && contact->event < events_.size()) {
-                events_[contact->event].lastedUs = at - contact->downUs;
-            }
-            down_.erase(down_.begin() + (contact - down_.data()));
+            Release(static_cast<size_t>(contact - down_.data()), at);
         }
         return;
     }
-    if (contact) {
+    if (contact && !(sample.flags & TouchFlag::Down)) {
         if ((sample.flags & TouchFlag::Palm) && !contact->ignored &&
             contact->event < events_.size()) {
             events_[contact->event].palm = true;
         }
         return;
+    }
+    if (contact) {
+        // A touch-down for an id still held: the held contact's lift was lost.
+        Release(static_cast<size_t>(contact - down_.data()), at);
+    } else if (down_.size() == kMaxDown) {
+        Release(0, at);
     }
     // A contact not seen before arrives, with or without its down report: a lost down must
     // not hide a ghost.
@@ -122,21 +131,13 @@ int GhostWatch::SecondsLeft(int64_t nowUs) const {
 
 CheckSection::Verdict GhostWatch::Verdict() const {
     if (phase_ != Phase::Finished) {
-        return CheckSection::Verdict::NotRun;
+        return CheckSection::Verdict::NotTested;
     }
     if (ghostCount_ > 0) {
         return CheckSection::Verdict::Fail;
     }
-    return endedEarly_ ? CheckSection::Verdict::NotRun : CheckSection::Verdict::Pass;
+    return endedEarly_ ? CheckSection::Verdict::NotTested : CheckSection::Verdict::Pass;
 }
-
-namespace {
-
-std::u16string Seconds(int64_t us, int decimals) {
-    return FormatFixed(static_cast<double>(us) / 1e6, decimals);
-}
-
-} // namespace
 
 std::u16string GhostEventLine(size_t number, const GhostEvent& event, CheckLookup lookup) {
     using namespace CheckText;
@@ -146,7 +147,7 @@ std::u16string GhostEventLine(size_t number, const GhostEvent& event, CheckLooku
     }
     return FormatPattern(CheckTextOf(lookup, event.stillDown ? StillDown : GhostLine),
                          {FormatInteger(static_cast<long long>(number)),
-                          Seconds(event.arrivedUs, 2), id,
+                          FormatSeconds(event.arrivedUs, 2), id,
                           FormatFixed(event.x, 0) + u", " + FormatFixed(event.y, 0),
                           FormatInteger(event.lastedUs / 1000)});
 }
@@ -155,7 +156,7 @@ std::vector<std::u16string> GhostResultLines(const GhostWatch& watch, CheckLooku
     using namespace CheckText;
     std::vector<std::u16string> lines;
     // A full watch reads "30 s"; one ended early gives its tenths.
-    const std::u16string watched = Seconds(watch.WatchedUs(), watch.EndedEarly() ? 1 : 0);
+    const std::u16string watched = FormatSeconds(watch.WatchedUs(), watch.EndedEarly() ? 1 : 0);
     if (watch.GhostCount() == 0) {
         lines.push_back(FormatPattern(CheckTextOf(lookup, NoGhosts), {watched}));
     } else {
@@ -165,7 +166,7 @@ std::vector<std::u16string> GhostResultLines(const GhostWatch& watch, CheckLooku
     }
     if (watch.EndedEarly()) {
         lines.push_back(
-            FormatPattern(CheckTextOf(lookup, EndedEarly), {Seconds(watch.WatchedUs(), 1)}));
+            FormatPattern(CheckTextOf(lookup, EndedEarly), {FormatSeconds(watch.WatchedUs(), 1)}));
     }
     return lines;
 }

@@ -2,8 +2,10 @@
 // The hands-off watch: for a countdown of 30 s nothing should touch the screen, so every contact
 // that arrives meanwhile is a ghost. Contacts already down at the start are not ghosts; each is
 // ignored until it lifts, and a later contact with the same id counts like any other. A ghost
-// that lifts and comes back is a second event. A contact is a ghost whether or not the system
-// flags it a palm; the list says which were flagged.
+// that lifts and comes back is a second event, and so is every touch-down, also one for an id
+// still held (its lift was lost). A contact is a ghost whether or not the system flags it a
+// palm; the list says which were flagged. At most kMaxDown contacts are followed at once: beyond
+// that the one down longest gives way, still counted.
 //
 // Times are the session's microseconds, the clock of TouchSample::timeUs.
 
@@ -30,6 +32,8 @@ class GhostWatch {
     // Details kept of the first ghosts; all of them are counted. A faulty screen can report
     // ghosts without end.
     static constexpr size_t kMaxEvents = 1000;
+    // Contacts followed at once; far more than fingers, so only lost lifts ever fill it.
+    static constexpr size_t kMaxDown = 64;
 
     enum class Phase { Idle, Watching, Finished };
 
@@ -38,7 +42,8 @@ class GhostWatch {
 
     // Starts a new watch, forgetting the last one.
     void Start(int64_t nowUs, const std::vector<uint32_t>& idsDown);
-    // A sample at or past the end of the countdown ends the watch first.
+    // A sample at or past the end of the countdown ends the watch first. Unusable samples
+    // (SampleUsable) are left out.
     void Feed(const TouchSample& sample);
     // Ends the watch when its time is up; call before reading the state at nowUs.
     void Advance(int64_t nowUs);
@@ -58,6 +63,8 @@ class GhostWatch {
     const std::vector<GhostEvent>& Events() const { return events_; }
     // The marks stay after the end until the next contact arrives (or a new watch starts).
     bool MarksShown() const { return phase_ == Phase::Watching || marksShown_; }
+    // Contacts followed now: at most kMaxDown.
+    size_t DownCount() const { return down_.size(); }
     // Only a full watch that saw nothing passes; one ended early without ghosts has no verdict.
     CheckSection::Verdict Verdict() const;
 
@@ -69,7 +76,8 @@ class GhostWatch {
         int64_t downUs; // from the start of the watch
     };
     void Finish(int64_t endUs, bool early);
-    Contact* Find(uint32_t id);
+    // The contact leaves the list; a ghost's event keeps how long it was down.
+    void Release(size_t index, int64_t atUs);
 
     int64_t durationUs_;
     Phase phase_ = Phase::Idle;

@@ -29,14 +29,27 @@ const TouchSample& InputLog::At(size_t i) const {
 std::string InputLog::Csv() const {
     std::string out = "time_ms,id,x_px,y_px,flags,contact_width_px,contact_height_px\r\n";
     out.reserve(out.size() + ring_.size() * 56);
-    char line[160];
+    std::string line(160, '\0');
     for (size_t i = 0; i < ring_.size(); ++i) {
         const TouchSample& s = At(i);
-        std::snprintf(line, sizeof(line),
-                      "%" PRId64 ".%03d,%" PRIu32 ",%.2f,%.2f,0x%04" PRIX32 ",%.2f,%.2f\r\n",
-                      s.timeUs / 1000, static_cast<int>(s.timeUs % 1000), s.id, s.screenX,
-                      s.screenY, s.flags, s.widthPx, s.heightPx);
-        out += line;
+        // Bad inputs are kept too, and a huge value prints all of its digits: a line longer
+        // than the buffer is formatted again into one long enough.
+        const auto format = [&] {
+            return std::snprintf(line.data(), line.size(),
+                                 "%" PRId64 ".%03d,%" PRIu32 ",%.2f,%.2f,0x%04" PRIX32
+                                 ",%.2f,%.2f\r\n",
+                                 s.timeUs / 1000, static_cast<int>(s.timeUs % 1000), s.id,
+                                 s.screenX, s.screenY, s.flags, s.widthPx, s.heightPx);
+        };
+        int length = format();
+        if (length < 0) {
+            continue;
+        }
+        if (static_cast<size_t>(length) >= line.size()) {
+            line.resize(static_cast<size_t>(length) + 1);
+            length = format();
+        }
+        out.append(line.data(), static_cast<size_t>(length));
     }
     return out;
 }

@@ -51,28 +51,27 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
     const std::u16string contactsBar = BarText(lookup, Figure::Contacts);
 
     ReadoutLine header = next();
-    AddFigure(header,
-              FormatPattern(TextOf(lookup, DiagText::ActiveContacts).c_str(),
-                            {FormatInteger(statistics.FingersDown())}),
-              false, {});
-    AddFigure(header,
-              FormatPattern(TextOf(lookup, DiagText::Peak).c_str(),
-                            {FormatInteger(statistics.PeakContacts())}),
+    AddFigure(
+        header,
+        PatternOf(lookup, DiagText::ActiveContacts, {FormatInteger(statistics.FingersDown())}),
+        false, {});
+    AddFigure(header, PatternOf(lookup, DiagText::Peak, {FormatInteger(statistics.PeakContacts())}),
               JudgePeakContacts(statistics.PeakContacts(), context.system) == Verdict::Fail,
               contactsBar);
     AddFigure(header,
-              FormatPattern(TextOf(lookup, DiagText::DigitizerMaximum).c_str(),
-                            {FormatInteger(context.maxTouches)}),
+              PatternOf(lookup, DiagText::DigitizerMaximum, {FormatInteger(context.maxTouches)}),
               JudgeContactCount(context.maxTouches) != Verdict::Pass, contactsBar);
-    AddFigure(header,
-              FormatPattern(TextOf(lookup, DiagText::BeyondTen).c_str(),
-                            {FormatInteger(statistics.BeyondTableCount())}),
-              false, {});
+    AddFigure(
+        header,
+        PatternOf(lookup, DiagText::BeyondTen, {FormatInteger(statistics.BeyondTableCount())}),
+        false, {});
     if (statistics.PalmCount() > 0) {
         AddFigure(header,
-                  FormatPattern(TextOf(lookup, DiagText::PalmContacts).c_str(),
-                                {FormatInteger(statistics.PalmCount())}),
+                  PatternOf(lookup, DiagText::PalmContacts, {FormatInteger(statistics.PalmCount())}),
                   false, {});
+    }
+    if (const int64_t lost = statistics.EndedCount(ContactEnd::LiftLost); lost > 0) {
+        AddFigure(header, PatternOf(lookup, DiagText::LiftsLost, {FormatInteger(lost)}), false, {});
     }
     readout.header.push_back(std::move(header));
 
@@ -89,12 +88,25 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
               false, {});
     readout.header.push_back(std::move(scale));
 
+    // Where the times are approximate or the input time broke, the figures say so.
+    if (context.clock.source != TimeSource::InputTime) {
+        ReadoutLine line = next();
+        AddFigure(line, TimeSourceText(lookup, context.clock), false, {});
+        readout.header.push_back(std::move(line));
+    }
+    if (const int64_t missed = statistics.NotMeasuredInputs(); missed > 0) {
+        ReadoutLine line = next();
+        AddFigure(line,
+                  PatternOf(lookup, DiagText::NotMeasured,
+                            {FormatInteger(missed), FormatInteger(statistics.BadInputs())}),
+                  false, {});
+        readout.header.push_back(std::move(line));
+    }
+    // The last stroke's straightness is information: the line check (S) judges linearity.
     if (const std::optional<ContactFigures>& stroke = statistics.LastStroke();
         stroke && stroke->stroke) {
         ReadoutLine line = next();
-        AddFigure(line, StrokeText(lookup, *stroke->stroke),
-                  JudgeStroke(stroke->stroke) == Verdict::Fail,
-                  BarText(lookup, Figure::Straightness));
+        AddFigure(line, StrokeText(lookup, *stroke->stroke), false, {});
         readout.header.push_back(std::move(line));
     }
     if (const std::optional<Separation> closest = statistics.ClosestNow()) {
@@ -144,10 +156,10 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
         }
         if (contact.stuck) {
             ReadoutLine l = line();
-            const double silent = static_cast<double>(context.nowUs - contact.lastUs) / 1e6;
-            AddFigure(
-                l, FormatPattern(TextOf(lookup, DiagText::Stuck).c_str(), {FormatFixed(silent, 0)}),
-                true, {});
+            AddFigure(l,
+                      PatternOf(lookup, DiagText::Stuck,
+                                {FormatSeconds(context.nowUs - contact.lastUs, 0)}),
+                      true, {});
             readout.lines.push_back(std::move(l));
             readout.stuck.push_back({cx, cy});
         }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagnostics/DiagnosticsText.h"
+#include "diagnostics/SampleClock.h"
 #include "diagnostics/SystemTouchSettings.h"
 #include "diagnostics/TouchStatistics.h"
 
@@ -36,6 +37,7 @@ struct ReadoutContext {
     double refreshHz = 0; // 0: unknown
     int64_t nowUs = 0;    // in the statistics' clock, for how long a stuck contact is silent
     SystemTouchSettings system;
+    ClockFacts clock;     // named in the header once the times come from arrival
 };
 
 struct Readout {

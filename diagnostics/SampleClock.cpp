@@ -1,32 +1,94 @@
 #include "diagnostics/SampleClock.h"
 
-void SampleClock::SwitchToArrival(int64_t arrivalUs) {
+#include <algorithm>
+
+void SampleClock::SwitchToArrival(ArrivalReason reason) {
     source_ = TimeSource::Arrival;
-    arrivalOffset_ = started_ ? lastStamp_ - arrivalUs : 0;
+    reason_ = reason;
+    switchedAt_ = started_ ? lastStamp_ : 0;
+    // On from the last stamp by the arrival time passed since its input.
+    arrivalOffset_ = started_ ? lastStamp_ - lastArrival_ : 0;
 }
 
-int64_t SampleClock::Stamp(uint32_t inputTimeMs, int64_t arrivalUs) {
-    if (source_ == TimeSource::InputTime) {
-        if (inputTimeMs == 0) {
-            SwitchToArrival(arrivalUs);
-        } else if (!started_) {
-            baseMs_ = inputTimeMs;
-            lastInputMs_ = inputTimeMs;
-            lastInputArrival_ = arrivalUs;
-        } else if (inputTimeMs != lastInputMs_) {
-            lastInputMs_ = inputTimeMs;
-            lastInputArrival_ = arrivalUs;
-        } else if (arrivalUs - lastInputArrival_ > kStandStillUs) {
-            SwitchToArrival(arrivalUs);
+void SampleClock::WatchSteps(int64_t inputUs) {
+    if (inputUs == messageInput_) {
+        ++repeatsAfter_[static_cast<size_t>((stepCount_ + kTickSteps - 1) % kTickSteps)];
+        return;
+    }
+    if (inputUs < messageInput_) {
+        return; // out of order: no step
+    }
+    const size_t at = static_cast<size_t>(stepCount_ % kTickSteps);
+    steps_[at] = inputUs - messageInput_;
+    repeatsAfter_[at] = 0;
+    messageInput_ = inputUs;
+    if (++stepCount_ < kTickSteps) {
+        return;
+    }
+    int repeats = 0;
+    int64_t shortest = steps_[0];
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        // The repeats after the newest step have yet to come.
+        repeats += i == at ? 0 : repeatsAfter_[i];
+        shortest = std::min(shortest, steps_[i]);
+    }
+    if (shortest < kTickMinUs || repeats < kTickRepeats) {
+        return;
+    }
+    // Steps of one tick read one whole unit longer or shorter; a tick without an input reads
+    // two. The tick is the longest step of the short ones.
+    for (int64_t step : steps_) {
+        if (step * 2 < shortest * 3) {
+            tickUs_ = std::max(tickUs_, step);
         }
     }
-    int64_t stamp = 0;
-    if (source_ == TimeSource::InputTime) {
-        // Unsigned difference: the millisecond tick wraps after 49.7 days.
-        stamp = static_cast<int64_t>(static_cast<uint32_t>(inputTimeMs - baseMs_)) * 1000;
-    } else {
-        stamp = arrivalUs + arrivalOffset_;
+}
+
+int64_t SampleClock::StampTouchInput(uint32_t inputTimeMs, int64_t arrivalUs) {
+    if (inputTimeMs == 0) {
+        return Stamp(std::nullopt, 0, arrivalUs);
     }
+    if (rawStarted_) {
+        // Signed: a time behind the last is negative, a wrapped counter moves on.
+        unwrappedMs_ += static_cast<int32_t>(inputTimeMs - lastRawMs_);
+    }
+    rawStarted_ = true;
+    lastRawMs_ = inputTimeMs;
+    return Stamp(unwrappedMs_ * kMillisecondUs, kMillisecondUs, arrivalUs);
+}
+
+int64_t SampleClock::Stamp(std::optional<int64_t> inputUs, int64_t inputResolutionUs,
+                           int64_t arrivalUs) {
+    const bool newMessage = !started_ || arrivalUs != lastArrival_;
+    if (source_ == TimeSource::InputTime) {
+        if (!inputUs) {
+            SwitchToArrival(ArrivalReason::NoInputTime);
+        } else if (!started_) {
+            firstInput_ = latestInput_ = messageInput_ = *inputUs;
+            latestInputArrival_ = arrivalUs;
+            inputResolution_ = std::max<int64_t>(0, inputResolutionUs);
+        } else {
+            const int64_t step = *inputUs - latestInput_;
+            const int64_t arrived = std::max<int64_t>(0, arrivalUs - latestInputArrival_);
+            inputResolution_ = std::max(inputResolution_, inputResolutionUs);
+            if (step < -kClockBreakUs || step - arrived > kClockBreakUs) {
+                SwitchToArrival(ArrivalReason::ClockBreak);
+            } else if (step > 0) {
+                latestInput_ = *inputUs;
+                latestInputArrival_ = arrivalUs;
+            } else if (arrived > kStandStillUs) {
+                SwitchToArrival(ArrivalReason::StoodStill);
+            }
+            if (source_ == TimeSource::InputTime && newMessage) {
+                WatchSteps(*inputUs);
+                if (tickUs_ > 0) {
+                    SwitchToArrival(ArrivalReason::TickSteps);
+                }
+            }
+        }
+    }
+    int64_t stamp =
+        source_ == TimeSource::InputTime ? latestInput_ - firstInput_ : arrivalUs + arrivalOffset_;
     // Never back in time, so no gap is negative.
     if (started_ && stamp < lastStamp_) {
         stamp = lastStamp_;
@@ -42,4 +104,15 @@ int64_t SampleClock::Now(int64_t arrivalUs) const {
         return 0;
     }
     return lastStamp_ + (arrivalUs - lastArrival_);
+}
+
+int64_t SampleClock::ResolutionUs() const {
+    if (source_ == TimeSource::InputTime) {
+        return inputResolution_;
+    }
+    return std::max(kArrivalResolutionUs, tickUs_);
+}
+
+ClockFacts SampleClock::Facts() const {
+    return ClockFacts{source_, reason_, switchedAt_, ResolutionUs()};
 }

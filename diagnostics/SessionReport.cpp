@@ -29,11 +29,6 @@ class Writer {
     std::u16string out_;
 };
 
-std::u16string Pattern(const TextLookup& lookup, int32_t id,
-                       std::initializer_list<std::u16string> values) {
-    return FormatPattern(TextOf(lookup, id).c_str(), values);
-}
-
 // One contact's line: where it was last, then each figure it has with its verdict.
 std::u16string ContactLine(const TextLookup& lookup, const ContactFigures& c, double refreshHz) {
     std::u16string line = ContactText(lookup, c);
@@ -46,18 +41,20 @@ std::u16string ContactLine(const TextLookup& lookup, const ContactFigures& c, do
     if (const std::u16string size = SizeText(lookup, c); !size.empty()) {
         line += u"; " + size;
     }
-    const std::optional<double> jitter = c.lifted || c.interrupted ? c.worstJitterMm : c.jitterMm;
+    const std::optional<double> jitter = c.Ended() ? c.worstJitterMm : c.jitterMm;
     if (jitter) {
         add(JitterText(lookup, *jitter), BarText(lookup, Figure::Jitter), JudgeJitter(jitter));
     }
     if (c.stroke) {
-        add(StrokeText(lookup, *c.stroke), BarText(lookup, Figure::Straightness),
-            JudgeStroke(c.stroke));
+        line += u"; " + StrokeText(lookup, *c.stroke);
     }
     if (c.everStuck) {
-        line += u"; " + Pattern(lookup, DiagText::StuckCount, {u"1"});
+        line += u"; " + PatternOf(lookup, DiagText::StuckCount, {u"1"});
     }
-    if (c.interrupted) {
+    if (c.end == ContactEnd::LiftLost) {
+        line += u"; " + PatternOf(lookup, DiagText::LiftsLost, {u"1"});
+    }
+    if (c.end == ContactEnd::Interrupted) {
         line += u"; " + TextOf(lookup, DiagText::Interrupted);
     }
     return line;
@@ -89,27 +86,31 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
                                   const std::vector<ReportSection>& extraSections,
                                   const TextLookup& lookup) {
     Writer out(lookup);
-    out.Line(Pattern(lookup, DiagText::ReportTitle, {when}));
+    out.Line(PatternOf(lookup, DiagText::ReportTitle, {when}));
     out.Line(facts.program);
 
     out.Title(TextOf(lookup, DiagText::SystemSection));
-    out.Item(Pattern(lookup, DiagText::Windows,
-                     {facts.windowsVersion.empty() ? u"-" : facts.windowsVersion}));
-    out.Item(Pattern(lookup, DiagText::Display,
-                     {FormatInteger(facts.displayWidth), FormatInteger(facts.displayHeight),
-                      facts.refreshHz > 1 ? FormatInteger(facts.refreshHz) : u"-"}));
+    out.Item(PatternOf(lookup, DiagText::Windows,
+                       {facts.windowsVersion.empty() ? u"-" : facts.windowsVersion}));
+    out.Item(PatternOf(lookup, DiagText::Display,
+                       {FormatInteger(facts.displayWidth), FormatInteger(facts.displayHeight),
+                        facts.refreshHz > 1 ? FormatInteger(facts.refreshHz) : u"-"}));
     out.Item(ScaleText(lookup, facts.scale, facts.displayWidth, facts.displayHeight));
-    out.Item(Pattern(
+    out.Item(PatternOf(
         lookup, DiagText::Digitizer,
         {DigitizerFlagsText(lookup, facts.digitizerFlags), FormatInteger(facts.maxTouches)}));
     out.Item(SystemTouchSettingsText(lookup, facts.touchSettings));
     if (GesturesTakeFingers(facts.touchSettings)) {
         out.Item(TextOf(lookup, DiagText::GestureWarning));
     }
-    out.Item(TimeSourceText(lookup, facts.timeSource));
-    out.Item(Pattern(lookup, DiagText::Inputs,
-                     {FormatInteger(static_cast<long long>(facts.inputsSeen)),
-                      FormatInteger(static_cast<long long>(facts.inputsKept))}));
+    out.Item(TimeSourceText(lookup, facts.clock));
+    out.Item(PatternOf(lookup, DiagText::Inputs,
+                       {FormatInteger(static_cast<long long>(facts.inputsSeen)),
+                        FormatInteger(static_cast<long long>(facts.inputsKept))}));
+    if (const int64_t missed = statistics.NotMeasuredInputs(); missed > 0) {
+        out.Item(PatternOf(lookup, DiagText::NotMeasured,
+                           {FormatInteger(missed), FormatInteger(statistics.BadInputs())}));
+    }
 
     std::vector<ContactFigures> contacts(statistics.Finished().begin(),
                                          statistics.Finished().end());
@@ -120,12 +121,16 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
     const std::u16string contactsBar = BarText(lookup, Figure::Contacts);
 
     out.Title(TextOf(lookup, DiagText::FiguresSection));
-    out.Judged(Pattern(lookup, DiagText::Peak, {FormatInteger(statistics.PeakContacts())}),
+    out.Judged(PatternOf(lookup, DiagText::Peak, {FormatInteger(statistics.PeakContacts())}),
                contactsBar, JudgePeakContacts(statistics.PeakContacts(), facts.touchSettings));
-    out.Judged(Pattern(lookup, DiagText::DigitizerMaximum, {FormatInteger(facts.maxTouches)}),
+    out.Judged(PatternOf(lookup, DiagText::DigitizerMaximum, {FormatInteger(facts.maxTouches)}),
                contactsBar, JudgeContactCount(facts.maxTouches));
-    out.Item(Pattern(lookup, DiagText::BeyondTen, {FormatInteger(statistics.BeyondTableCount())}));
-    out.Item(Pattern(lookup, DiagText::PalmContacts, {FormatInteger(statistics.PalmCount())}));
+    out.Item(
+        PatternOf(lookup, DiagText::BeyondTen, {FormatInteger(statistics.BeyondTableCount())}));
+    out.Item(PatternOf(lookup, DiagText::PalmContacts, {FormatInteger(statistics.PalmCount())}));
+    if (const int64_t lost = statistics.EndedCount(ContactEnd::LiftLost); lost > 0) {
+        out.Item(PatternOf(lookup, DiagText::LiftsLost, {FormatInteger(lost)}));
+    }
     // Every contact must keep the rate: one that does not fails the session.
     if (const std::optional<ContactFigures> witness = RateWitness(contacts, refresh)) {
         // Appended piece by piece: GCC 12 warns falsely on u"#" + a temporary.
@@ -135,23 +140,18 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
         figure += RateText(lookup, *witness);
         out.Judged(figure, BarText(lookup, Figure::Rate, refresh), JudgeRate(*witness, refresh));
     } else {
-        out.Item(Pattern(lookup, DiagText::Rate, {u"-", u"-"}) + u" " +
+        out.Item(PatternOf(lookup, DiagText::Rate, {u"-", u"-"}) + u" " +
                  BarText(lookup, Figure::Rate, refresh) + u" " +
                  VerdictText(lookup, Verdict::NotTested));
     }
     const std::optional<double> jitter = statistics.WorstJitterMm();
-    out.Judged(jitter ? JitterText(lookup, *jitter) : Pattern(lookup, DiagText::Jitter, {u"-"}),
+    out.Judged(jitter ? JitterText(lookup, *jitter) : PatternOf(lookup, DiagText::Jitter, {u"-"}),
                BarText(lookup, Figure::Jitter), JudgeJitter(jitter));
-    const std::optional<ContactFigures>& stroke = statistics.WorstStroke();
-    out.Judged(stroke ? StrokeText(lookup, *stroke->stroke)
-                      : Pattern(lookup, DiagText::Straightness, {u"-", u"-"}),
-               BarText(lookup, Figure::Straightness),
-               JudgeStroke(stroke ? stroke->stroke : std::nullopt));
     const std::optional<Separation> closest = statistics.ClosestSeen();
     out.Judged(closest ? SeparationText(lookup, *closest)
-                       : Pattern(lookup, DiagText::ClosestCentres, {u"-"}),
+                       : PatternOf(lookup, DiagText::ClosestCentres, {u"-"}),
                BarText(lookup, Figure::Separation), JudgeSeparation(closest));
-    out.Judged(Pattern(lookup, DiagText::StuckCount, {FormatInteger(statistics.StuckCount())}),
+    out.Judged(PatternOf(lookup, DiagText::StuckCount, {FormatInteger(statistics.StuckCount())}),
                BarText(lookup, Figure::Stuck), JudgeStuck(statistics.StuckCount()));
 
     out.Title(TextOf(lookup, DiagText::ContactsSection));

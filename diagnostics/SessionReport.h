@@ -23,7 +23,7 @@ struct SystemFacts {
     PhysicalScale scale;
     uint32_t digitizerFlags = 0; // SM_DIGITIZER
     int maxTouches = 0;          // SM_MAXIMUMTOUCHES
-    TimeSource timeSource = TimeSource::InputTime;
+    ClockFacts clock;
     uint64_t inputsSeen = 0;
     uint64_t inputsKept = 0;
     SystemTouchSettings touchSettings;

@@ -1,5 +1,6 @@
 #include "diagnostics/TextPattern.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -37,23 +38,36 @@ std::u16string FormatPattern(const char16_t* pattern,
 }
 
 std::u16string FormatFixed(double value, int decimals) {
-    if (std::isnan(value)) {
+    if (!std::isfinite(value)) {
         return u"-";
     }
-    if (decimals < 0) {
-        decimals = 0;
-    }
-    if (decimals > 6) {
-        decimals = 6;
-    }
+    decimals = std::clamp(decimals, 0, 6);
+    // Rounded here, half away from zero, while the scaled value still holds every decimal;
+    // beyond 2^53 a double has no fraction left to round.
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale) / scale;
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
-    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+    double rounded = value;
+    if (std::fabs(value * scale) < 9007199254740992.0) {
+        rounded = std::round(value * scale) / scale;
+    }
+    if (rounded == 0) {
+        rounded = 0.0; // no "-0.0"
+    }
+    // The largest double has 309 digits before the point: the length is asked for first.
+    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, rounded);
+    if (length <= 0) {
+        return u"-";
+    }
+    std::string buffer(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, rounded);
+    buffer.resize(static_cast<size_t>(length));
+    return std::u16string(buffer.begin(), buffer.end());
 }
 
 std::u16string FormatInteger(long long value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string FormatSeconds(int64_t us, int decimals) {
+    return FormatFixed(static_cast<double>(us) / 1e6, decimals);
 }

@@ -18,6 +18,9 @@ inline constexpr uint32_t Palm = 0x0080;
 
 struct TouchSample {
     int64_t timeUs = 0; // monotonic within the session
+    // How coarse timeUs is: two reports this far apart may read as one time, and a gap may read
+    // this much longer or shorter than it was. 0: exact.
+    int64_t timeResolutionUs = 0;
     uint32_t id = 0;    // the system's contact id
     uint32_t flags = 0; // TouchFlag bits
     // Positions keep the hundredths of a pixel the system reports.
@@ -28,3 +31,12 @@ struct TouchSample {
     double widthPx = 0; // contact size; 0 when the digitizer reports none
     double heightPx = 0;
 };
+
+// Positions beyond this many pixels from the screen's corner, and contact sizes beyond it, are
+// no screen's: the system reports at most 21 million (hundredths in a LONG), a screen a few
+// ten thousand.
+inline constexpr double kMaxSamplePx = 1e6;
+
+// Whether the measures can take the sample: finite positions and sizes within kMaxSamplePx,
+// sizes not negative, a resolution not negative. Others are counted as bad inputs and left out.
+bool SampleUsable(const TouchSample& sample);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "diagnostics/Bars.h"
+#include "diagnostics/ContactList.h"
 
 namespace {
 
@@ -12,6 +13,16 @@ double Distance(Point2 a, Point2 b) {
 }
 
 } // namespace
+
+// ---- FittedLine
+
+double FittedLine::DistanceOf(Point2 p) const {
+    return (p.x - mean.x) * normal.x + (p.y - mean.y) * normal.y;
+}
+
+double FittedLine::AlongOf(Point2 p) const {
+    return (p.x - mean.x) * direction.x + (p.y - mean.y) * direction.y;
+}
 
 // ---- StrokeFit
 
@@ -33,7 +44,7 @@ void StrokeFit::Add(Point2 p) {
     ++count_;
     if (stride_ > 1) {
         // Of each run of stride points the one farthest from the line so far is kept.
-        const double d = DistanceFrom(Fit(), p);
+        const double d = std::fabs(Fit().DistanceOf(p));
         if (!pending_ || d >= pendingDistance_) {
             pending_ = p;
             pendingDistance_ = d;
@@ -51,8 +62,8 @@ void StrokeFit::Add(Point2 p) {
     kept_.push_back(p);
 }
 
-StrokeFit::Line StrokeFit::Fit() const {
-    Line line;
+FittedLine StrokeFit::Fit() const {
+    FittedLine line;
     const double n = static_cast<double>(count_);
     const double mx = sx_ / n;
     const double my = sy_ / n;
@@ -67,17 +78,21 @@ StrokeFit::Line StrokeFit::Fit() const {
     return line;
 }
 
-double StrokeFit::DistanceFrom(const Line& line, Point2 p) const {
-    return std::fabs((p.x - line.mean.x) * line.normal.x + (p.y - line.mean.y) * line.normal.y);
+std::vector<Point2> StrokeFit::Points() const {
+    std::vector<Point2> points = kept_;
+    if (pending_) {
+        points.push_back(*pending_);
+    }
+    return points;
 }
 
 void StrokeFit::Halve() {
-    const Line line = Fit();
+    const FittedLine line = Fit();
     size_t out = 0;
     for (size_t i = 0; i + 1 < kept_.size(); i += 2) {
         const Point2 a = kept_[i];
         const Point2 b = kept_[i + 1];
-        kept_[out++] = DistanceFrom(line, a) >= DistanceFrom(line, b) ? a : b;
+        kept_[out++] = std::fabs(line.DistanceOf(a)) >= std::fabs(line.DistanceOf(b)) ? a : b;
     }
     kept_.resize(out);
     stride_ *= 2;
@@ -87,26 +102,21 @@ std::optional<StrokeMeasure> StrokeFit::Measure(double screenWMm, double screenH
     if (count_ < 2 || kept_.size() < 2) {
         return std::nullopt;
     }
-    const Line line = Fit();
+    const FittedLine line = Fit();
     StrokeMeasure m;
     double lo = 0;
     double hi = 0;
     bool first = true;
-    std::vector<Point2> points = kept_;
-    if (pending_) {
-        points.push_back(*pending_);
-    }
-    for (const Point2& p : points) {
-        const double d = DistanceFrom(line, p);
-        const double along =
-            (p.x - line.mean.x) * line.direction.x + (p.y - line.mean.y) * line.direction.y;
+    for (const Point2& p : Points()) {
+        const double d = std::fabs(line.DistanceOf(p));
+        const double along = line.AlongOf(p);
         lo = first ? along : std::min(lo, along);
         hi = first ? along : std::max(hi, along);
         first = false;
         m.maxMm = std::max(m.maxMm, d);
-        const bool nearEdge =
-            screenWMm > 0 && screenHMm > 0 &&
-            std::min(std::min(p.x, screenWMm - p.x), std::min(p.y, screenHMm - p.y)) <= kEdgeBandMm;
+        const bool nearEdge = screenWMm > 0 && screenHMm > 0 &&
+                              std::min(std::min(p.x, screenWMm - p.x),
+                                       std::min(p.y, screenHMm - p.y)) <= Bar::kEdgeBandMm;
         if (nearEdge) {
             m.edgeMaxMm = std::max(m.edgeMaxMm.value_or(0.0), d);
         } else {
@@ -123,56 +133,82 @@ void RestWindow::Clear() {
     *this = RestWindow{};
 }
 
-void RestWindow::StartBlock() {
+void RestWindow::StartBlock(Point2 origin, int64_t t) {
     kept_.clear();
     count_ = 0;
-    sx_ = 0;
-    sy_ = 0;
+    origin_ = origin;
+    start_ = t;
+    ss_ = sss_ = sx_ = sy_ = sxs_ = sys_ = 0;
 }
 
-double RestWindow::Spread() const {
-    const Point2 mean{sx_ / static_cast<double>(count_), sy_ / static_cast<double>(count_)};
+RestWindow::Trend RestWindow::Fit() const {
+    const double n = static_cast<double>(count_);
+    const double ms = ss_ / n;
+    const double mx = sx_ / n;
+    const double my = sy_ / n;
+    const double var = sss_ / n - ms * ms;
+    Trend trend;
+    // Positions reported at one moment have no trend: their mean stands still.
+    if (var > 1e-12) {
+        trend.rate = {(sxs_ / n - mx * ms) / var, (sys_ / n - my * ms) / var};
+    }
+    trend.at0 = {mx - trend.rate.x * ms, my - trend.rate.y * ms};
+    return trend;
+}
+
+double RestWindow::Spread(const Trend& trend) const {
     double spread = 0;
-    for (const Point2& p : kept_) {
-        spread = std::max(spread, Distance(p, mean));
+    for (const Timed& k : kept_) {
+        spread = std::max(spread, Distance(k.p, trend.At(k.s)));
     }
     return spread;
 }
 
 std::optional<double> RestWindow::Add(Point2 p, int64_t t) {
     if (count_ > 0) {
-        const Point2 mean{sx_ / static_cast<double>(count_), sy_ / static_cast<double>(count_)};
+        const Point2 mean{origin_.x + sx_ / static_cast<double>(count_),
+                          origin_.y + sy_ / static_cast<double>(count_)};
         if (Distance(p, mean) > kRestRadiusMm) {
-            StartBlock();
+            count_ = 0;
             latest_.reset();
             settling_ = true;
         }
     }
     if (count_ == 0) {
-        start_ = t;
+        StartBlock(p, t);
     }
-    sx_ += p.x;
-    sy_ += p.y;
+    const Timed timed{{p.x - origin_.x, p.y - origin_.y}, static_cast<double>(t - start_) / 1e6};
+    ss_ += timed.s;
+    sss_ += timed.s * timed.s;
+    sx_ += timed.p.x;
+    sy_ += timed.p.y;
+    sxs_ += timed.p.x * timed.s;
+    sys_ += timed.p.y * timed.s;
     ++count_;
+    lastS_ = timed.s;
     if (kept_.size() == kRestPointCapacity) {
-        // Keep of each pair the point farther from the mean: the jitter is the largest distance.
-        const Point2 mean{sx_ / static_cast<double>(count_), sy_ / static_cast<double>(count_)};
+        // Keep of each pair the point farther from the trend: the jitter is the largest distance.
+        const Trend trend = Fit();
         size_t out = 0;
         for (size_t i = 0; i + 1 < kept_.size(); i += 2) {
-            kept_[out++] =
-                Distance(kept_[i], mean) >= Distance(kept_[i + 1], mean) ? kept_[i] : kept_[i + 1];
+            const Timed& a = kept_[i];
+            const Timed& b = kept_[i + 1];
+            kept_[out++] = Distance(a.p, trend.At(a.s)) >= Distance(b.p, trend.At(b.s)) ? a : b;
         }
         kept_.resize(out);
     }
-    kept_.push_back(p);
+    kept_.push_back(timed);
     if (t - start_ < kRestMinimumUs) {
         return std::nullopt;
     }
-    const double spread = Spread();
-    const bool counts = !settling_ && spread <= kRestRadiusMm;
-    StartBlock();
+    const Trend trend = Fit();
+    const double travel = std::hypot(trend.rate.x, trend.rate.y) * lastS_;
+    const double spread = Spread(trend);
+    const bool counts = !settling_ && travel <= kRestTravelMm && spread <= kRestRadiusMm;
+    count_ = 0;
     settling_ = false;
     if (!counts) {
+        latest_.reset();
         return std::nullopt;
     }
     latest_ = spread;
@@ -182,14 +218,15 @@ std::optional<double> RestWindow::Add(Point2 p, int64_t t) {
 // ---- ContactFigures
 
 std::optional<double> ContactFigures::MeanRateHz() const {
-    if (reports < 2 || lastUs <= firstUs) {
+    if (reportTimes < 2 || lastUs <= firstUs) {
         return std::nullopt;
     }
-    return static_cast<double>(reports - 1) * 1e6 / static_cast<double>(lastUs - firstUs);
+    return static_cast<double>(reportTimes - 1) * 1e6 /
+           static_cast<double>(lastUs - firstUs + EffectiveAllowanceUs());
 }
 
 std::optional<double> ContactFigures::WorstRateHz() const {
-    if (reports < 2 || longestGapUs <= 0) {
+    if (reportTimes < 2 || longestGapUs <= 0) {
         return std::nullopt;
     }
     return 1e6 / static_cast<double>(longestGapUs);
@@ -211,15 +248,6 @@ void TouchStatistics::Clear() {
     SetScreenSize(w, h);
 }
 
-int TouchStatistics::Find(uint32_t id) const {
-    for (size_t i = 0; i < active_.size(); ++i) {
-        if (active_[i].figures.id == id) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 std::optional<Separation> TouchStatistics::Distance(const ContactFigures& a,
                                                     const ContactFigures& b) const {
     if (!a.positionMm || !b.positionMm) {
@@ -230,52 +258,81 @@ std::optional<Separation> TouchStatistics::Distance(const ContactFigures& a,
     if (a.sizeMm && b.sizeMm) {
         // Contacts taken as circles of the mean of their width and height.
         const double radii = (a.sizeMm->x + a.sizeMm->y + b.sizeMm->x + b.sizeMm->y) / 4;
-        s.mm = std::max(0.0, s.mm - radii);
-        s.edgeToEdge = true;
+        s.edgeMm = std::max(0.0, s.mm - radii);
     }
     return s;
 }
 
+TouchStatistics::Tracked& TouchStatistics::Start(const TouchSample& sample) {
+    if (static_cast<int>(active_.size()) >= kMaxTrackedContacts) {
+        // Far more contacts than fingers: the one silent longest has lost its lift.
+        const auto silent = std::min_element(
+            active_.begin(), active_.end(),
+            [](const Tracked& a, const Tracked& b) { return a.figures.lastUs < b.figures.lastUs; });
+        Finish(static_cast<size_t>(silent - active_.begin()), ContactEnd::LiftLost);
+    }
+    Tracked tracked;
+    tracked.id = sample.id;
+    tracked.figures.id = sample.id;
+    tracked.figures.firstUs = sample.timeUs;
+    tracked.figures.lastUs = sample.timeUs;
+    tracked.figures.beyondTable = static_cast<int>(active_.size()) >= kTableSlots;
+    tracked.figures.palm = (sample.flags & TouchFlag::Palm) != 0;
+    beyondTable_ += tracked.figures.beyondTable ? 1 : 0;
+    palms_ += tracked.figures.palm ? 1 : 0;
+    active_.push_back(std::move(tracked));
+    if (!active_.back().figures.palm) {
+        RaisePeak();
+    }
+    return active_.back();
+}
+
 void TouchStatistics::Add(const TouchSample& sample) {
     ++inputs_;
+    if (!SampleUsable(sample)) {
+        ++bad_;
+        return;
+    }
+    // A silence is noticed when the next input comes, also while nothing polls.
+    Tick(sample.timeUs);
     if (sample.id == 0) {
         // The table never tracks id 0 either.
         ++untracked_;
         return;
     }
-    int index = Find(sample.id);
-    if (index < 0) {
+    if (sample.timeResolutionUs > sessionAllowanceUs_) {
+        // The times were this coarse already before it showed, for every contact now down.
+        sessionAllowanceUs_ = sample.timeResolutionUs;
+        for (Tracked& t : active_) {
+            t.figures.allowanceUs = std::max(t.figures.allowanceUs, sessionAllowanceUs_);
+        }
+    }
+    Tracked* found = FindContact(active_, sample.id);
+    if (found && (sample.flags & TouchFlag::Down)) {
+        // A new touch-down for an id still held: the held contact's lift was lost.
+        Finish(static_cast<size_t>(found - active_.data()), ContactEnd::LiftLost);
+        found = nullptr;
+    }
+    if (!found) {
         if (sample.flags & TouchFlag::Up) {
             ++untracked_;
             return;
         }
-        if (static_cast<int>(active_.size()) >= kMaxTrackedContacts) {
-            ++untracked_;
-            return;
-        }
-        Tracked tracked;
-        tracked.figures.id = sample.id;
-        tracked.figures.firstUs = sample.timeUs;
-        tracked.figures.lastUs = sample.timeUs;
-        tracked.figures.beyondTable = static_cast<int>(active_.size()) >= kTableSlots;
-        tracked.figures.palm = (sample.flags & TouchFlag::Palm) != 0;
-        beyondTable_ += tracked.figures.beyondTable ? 1 : 0;
-        palms_ += tracked.figures.palm ? 1 : 0;
-        active_.push_back(std::move(tracked));
-        index = static_cast<int>(active_.size()) - 1;
-        if (!active_.back().figures.palm) {
-            RaisePeak();
-        }
-    } else if ((sample.flags & TouchFlag::Palm) &&
-               !active_[static_cast<size_t>(index)].figures.palm) {
-        active_[static_cast<size_t>(index)].figures.palm = true;
+        found = &Start(sample);
+    } else if ((sample.flags & TouchFlag::Palm) && !found->figures.palm) {
+        found->figures.palm = true;
         ++palms_;
         TakeBackFinger(sample.id);
     }
-    Tracked& t = active_[static_cast<size_t>(index)];
+    Tracked& t = *found;
     ContactFigures& f = t.figures;
+    f.allowanceUs = std::max(f.allowanceUs, sample.timeResolutionUs);
+    const int64_t gap = sample.timeUs - f.lastUs;
+    if (f.reports == 0 || gap > 0) {
+        ++f.reportTimes;
+    }
     if (f.reports > 0) {
-        f.longestGapUs = std::max(f.longestGapUs, sample.timeUs - f.lastUs);
+        f.longestGapUs = std::max(f.longestGapUs, gap);
     }
     ++f.reports;
     f.lastUs = sample.timeUs;
@@ -296,7 +353,7 @@ void TouchStatistics::Add(const TouchSample& sample) {
             f.worstJitterMm = std::max(f.worstJitterMm.value_or(0.0), *ended);
         }
         for (const Tracked& other : active_) {
-            if (f.palm || other.figures.palm || other.figures.id == f.id) {
+            if (f.palm || other.figures.palm || other.id == t.id) {
                 continue;
             }
             const std::optional<Separation> s = Distance(f, other.figures);
@@ -308,7 +365,7 @@ void TouchStatistics::Add(const TouchSample& sample) {
         }
     }
     if (sample.flags & TouchFlag::Up) {
-        Finish(static_cast<size_t>(index));
+        Finish(static_cast<size_t>(&t - active_.data()), ContactEnd::Lifted);
     }
 }
 
@@ -348,15 +405,15 @@ void TouchStatistics::TakeBackFinger(uint32_t id) {
 void TouchStatistics::Interrupt() {
     // In order of arrival, as lifts would have come.
     while (!active_.empty()) {
-        Finish(0, true);
+        Finish(0, ContactEnd::Interrupted);
     }
 }
 
-void TouchStatistics::Finish(size_t index, bool interrupted) {
+void TouchStatistics::Finish(size_t index, ContactEnd end) {
     Tracked& t = active_[index];
     ContactFigures& f = t.figures;
-    f.lifted = !interrupted;
-    f.interrupted = interrupted;
+    f.end = end;
+    ++ended_[static_cast<size_t>(end)];
     f.stuck = false;
     f.jitterMm = f.worstJitterMm;
     const double screenW = scale_.Known() ? scale_.ToMmX(screenWPx_) : 0;
@@ -365,9 +422,6 @@ void TouchStatistics::Finish(size_t index, bool interrupted) {
     if (stroke && stroke->lengthMm >= kMinStrokeLengthMm) {
         f.stroke = stroke;
         lastStroke_ = f;
-        if (!worstStroke_ || StrokeSeverity(*stroke) > StrokeSeverity(*worstStroke_->stroke)) {
-            worstStroke_ = f;
-        }
     }
     Keep(f);
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -430,12 +484,4 @@ std::optional<double> TouchStatistics::WorstJitterMm() const {
         }
     }
     return worst;
-}
-
-double StrokeSeverity(const StrokeMeasure& stroke) {
-    double severity = stroke.innerMaxMm / Bar::kLinearityMm;
-    if (stroke.edgeMaxMm) {
-        severity = std::max(severity, *stroke.edgeMaxMm / Bar::kLinearityEdgeMm);
-    }
-    return severity;
 }

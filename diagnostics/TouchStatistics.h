@@ -7,7 +7,12 @@
 //
 // Positions are taken in millimetres from the screen's top-left corner, so the figures that
 // need millimetres (jitter, straightness, separation) are left out while the scale is unknown.
+//
+// A touch-down for an id still held ends the held contact (its lift was lost) and starts a new
+// one; when kMaxTrackedContacts are measured, the one silent longest gives way to a new one.
+// Inputs the measures can't take (SampleUsable) are counted as bad and left out.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -24,18 +29,18 @@ inline constexpr size_t kRestPointCapacity = 512;
 inline constexpr int kTableSlots = 10;             // what the touch picture can show
 inline constexpr double kRestRadiusMm = 2.0;       // a resting finger stays this close to its mean
 inline constexpr int64_t kRestMinimumUs = 1000000; // and this long, before its jitter counts
+inline constexpr double kRestTravelMm = 0.5;       // a second that travels farther is moving
 inline constexpr int64_t kStuckAfterUs = 2000000;  // no input this long without a lift: stuck
-inline constexpr double kMinStrokeLengthMm = 10.0; // shorter strokes (taps) are not judged
-inline constexpr int kMinReportsForRate = 5;
-inline constexpr double kEdgeBandMm = 3.5;
+inline constexpr double kMinStrokeLengthMm = 10.0; // shorter strokes (taps) are not measured
+inline constexpr int kMinReportsForRate = 5;       // report times, not inputs
 
 struct Point2 {
     double x = 0;
     double y = 0;
 };
 
-// How far a stroke's points lie from their best-fit line. Points within kEdgeBandMm of a screen
-// edge have a bar of their own, so they are counted apart.
+// How far a stroke's points lie from their best-fit line. Points within Bar::kEdgeBandMm of a
+// screen edge have a bar of their own, so they are counted apart.
 struct StrokeMeasure {
     double maxMm = 0;                // every point
     double innerMaxMm = 0;           // points away from the edges
@@ -43,8 +48,15 @@ struct StrokeMeasure {
     double lengthMm = 0;             // extent along the line
 };
 
-// How far a stroke is from its linearity bars: above 1 breaks one of them.
-double StrokeSeverity(const StrokeMeasure& stroke);
+// A straight line: a point on it, its unit direction and the unit normal.
+struct FittedLine {
+    Point2 mean;
+    Point2 direction;
+    Point2 normal;
+
+    double DistanceOf(Point2 p) const; // signed, along the normal
+    double AlongOf(Point2 p) const;    // from the mean, along the direction
+};
 
 // Points of one stroke with the running sums of a total-least-squares line fit. The sums are
 // exact over every point; the kept points are halved when full, keeping of each pair the one
@@ -56,16 +68,13 @@ class StrokeFit {
     size_t Count() const { return count_; }
     // Nothing below two points. screenW/H: the screen in mm (0: no edge band).
     std::optional<StrokeMeasure> Measure(double screenWMm, double screenHMm) const;
+    // The total-least-squares line through every point; needs a point.
+    FittedLine Fit() const;
+    // The points kept, at most kStrokePointCapacity + 1, in order.
+    std::vector<Point2> Points() const;
     void Clear();
 
   private:
-    struct Line {
-        Point2 mean;
-        Point2 direction;
-        Point2 normal;
-    };
-    Line Fit() const;
-    double DistanceFrom(const Line& line, Point2 p) const;
     void Halve();
 
     std::vector<Point2> kept_;
@@ -78,11 +87,13 @@ class StrokeFit {
     double sx_ = 0, sy_ = 0, sxx_ = 0, syy_ = 0, sxy_ = 0;
 };
 
-// A contact's rest, measured in blocks of kRestMinimumUs: a block whose positions all stay
-// within kRestRadiusMm of their mean is a rested second, and its jitter is the largest distance
-// of its positions from that mean. A position farther than that from the mean ends the rest and
-// starts a new block; the first block after such a move is the finger settling and does not
-// count, so the end of a slide is not taken for jitter.
+// A contact's rest, measured in blocks of kRestMinimumUs. Within a block the position's trend
+// (a straight-line fit of position against time) is taken out, so a finger creeping slowly is
+// not read as trembling: the jitter is the largest distance of a position from the trend. A
+// block whose trend travels farther than kRestTravelMm is moving, not resting, and does not
+// count; a position farther than kRestRadiusMm from the block's mean ends the block at once.
+// The first block after touch-down and the first after such a move are the finger settling (a
+// landing's shift, the end of a slide) and do not count either.
 class RestWindow {
   public:
     // Returns the jitter of a rested second that this position completed.
@@ -92,16 +103,39 @@ class RestWindow {
     void Clear();
 
   private:
-    double Spread() const;
-    void StartBlock();
+    struct Timed {
+        Point2 p; // from the block's first position
+        double s; // seconds from the block's start
+    };
+    struct Trend {
+        Point2 at0;  // position at the block's start
+        Point2 rate; // mm per second
+        Point2 At(double s) const { return {at0.x + rate.x * s, at0.y + rate.y * s}; }
+    };
+    Trend Fit() const;
+    double Spread(const Trend& trend) const;
+    void StartBlock(Point2 origin, int64_t t);
 
-    std::vector<Point2> kept_;
+    std::vector<Timed> kept_;
     size_t count_ = 0;
-    double sx_ = 0, sy_ = 0;
+    Point2 origin_;
+    double ss_ = 0, sss_ = 0, sx_ = 0, sy_ = 0, sxs_ = 0, sys_ = 0;
     int64_t start_ = 0;
-    bool settling_ = false;
+    double lastS_ = 0;
+    bool settling_ = true;
     std::optional<double> latest_;
 };
+
+// How a contact's measuring ended. Each kind is counted apart; kinds that later inputs bring
+// (a contact the system canceled, one cut off by the window losing focus) join them here.
+enum class ContactEnd : uint8_t {
+    Down,     // still measured
+    Lifted,   // its up arrived
+    LiftLost, // a touch-down came for its id, or it gave way while silent longest
+    Interrupted, // the window lost the input while it was down: its lift may never come
+    Count_,   // the number of kinds
+};
+inline constexpr size_t kContactEndKinds = static_cast<size_t>(ContactEnd::Count_);
 
 // One contact's figures, live or after its lift.
 struct ContactFigures {
@@ -109,8 +143,12 @@ struct ContactFigures {
     uint32_t flags = 0; // of its latest input
     int64_t firstUs = 0;
     int64_t lastUs = 0;
-    int64_t reports = 0;
+    int64_t reports = 0;     // inputs
+    int64_t reportTimes = 0; // distinct times among them: two at one time are one report
     int64_t longestGapUs = 0;
+    // The coarsest resolution of the session's times while it was measured: a gap may read this
+    // much longer, a span this much shorter than it was.
+    int64_t allowanceUs = 0;
     double clientX = 0; // latest position, client pixels
     double clientY = 0;
     double screenX = 0; // latest position, screen pixels
@@ -119,21 +157,27 @@ struct ContactFigures {
     std::optional<Point2> sizeMm;     // when the digitizer reports one
     std::optional<double> jitterMm;   // of the current rest (live) or worst rest (summary)
     std::optional<double> worstJitterMm;
-    std::optional<StrokeMeasure> stroke; // once lifted, when long enough to be judged
+    std::optional<StrokeMeasure> stroke; // once ended, when long enough: information only
     bool stuck = false;                  // live: no input for kStuckAfterUs
     bool everStuck = false;
-    bool lifted = false;
+    ContactEnd end = ContactEnd::Down;
     bool beyondTable = false; // arrived while the table's ten slots were taken
     bool palm = false;        // an input of it carried the palm flag: never counted as a finger
-    bool interrupted = false; // ended by a focus loss, not by a lift
 
+    bool Ended() const { return end != ContactEnd::Down; }
+    // Times are whole microseconds: no allowance is below one.
+    int64_t EffectiveAllowanceUs() const { return allowanceUs > 1 ? allowanceUs : 1; }
+    // Report times less one over the span plus the allowance.
     std::optional<double> MeanRateHz() const;
+    // From the longest gap between two report times.
     std::optional<double> WorstRateHz() const;
 };
 
+// Judged from centre to centre: the sizes a digitizer reports are its own claim, and one that
+// overstates them must not pass itself.
 struct Separation {
-    double mm = 0;
-    bool edgeToEdge = false; // both contacts reported a size; else centre to centre
+    double mm = 0;                // centre to centre
+    std::optional<double> edgeMm; // edge to edge, when both report a size: information
 };
 
 class TouchStatistics {
@@ -143,6 +187,7 @@ class TouchStatistics {
     // The screen's size in pixels, for the distance of strokes from its edges.
     void SetScreenSize(int widthPx, int heightPx);
 
+    // Marks contacts stuck that were silent kStuckAfterUs or more, the sample's own too.
     void Add(const TouchSample& sample);
     // Marks contacts stuck whose last input is kStuckAfterUs or more before now.
     void Tick(int64_t nowUs);
@@ -162,8 +207,12 @@ class TouchStatistics {
     int64_t PalmCount() const { return palms_; }
     int64_t BeyondTableCount() const { return beyondTable_; }
     int64_t InputCount() const { return inputs_; }
-    int64_t UntrackedInputs() const { return untracked_; }
+    // Inputs that went into no figure: id 0, a lift of no contact, or bad ones.
+    int64_t NotMeasuredInputs() const { return untracked_ + bad_; }
+    int64_t BadInputs() const { return bad_; }
     int64_t StuckCount() const { return stuckCount_; }
+    // Contacts that ended so.
+    int64_t EndedCount(ContactEnd end) const { return ended_[static_cast<size_t>(end)]; }
 
     // Live contacts in order of arrival; jitterMm holds the current rest's jitter.
     std::vector<ContactFigures> Active() const;
@@ -179,17 +228,16 @@ class TouchStatistics {
 
     // Session-wide worst figures, over every contact measured (also those no longer kept).
     std::optional<double> WorstJitterMm() const;
-    // The judged stroke that broke its bar by most (or came closest to it).
-    const std::optional<ContactFigures>& WorstStroke() const { return worstStroke_; }
 
   private:
     struct Tracked {
+        uint32_t id = 0;
         ContactFigures figures;
         StrokeFit stroke;
         RestWindow rest;
     };
-    int Find(uint32_t id) const;
-    void Finish(size_t index, bool interrupted = false);
+    Tracked& Start(const TouchSample& sample);
+    void Finish(size_t index, ContactEnd end);
     void RaisePeak();
     void TakeBackFinger(uint32_t id);
     void Keep(const ContactFigures& figures);
@@ -203,7 +251,7 @@ class TouchStatistics {
     std::optional<ContactFigures> lastStroke_;
     std::optional<Separation> closestSeen_;
     std::optional<double> worstFinishedJitter_;
-    std::optional<ContactFigures> worstStroke_;
+    int64_t sessionAllowanceUs_ = 0;
     int peak_ = 0;
     std::vector<uint32_t> peakIds_; // the fingers down when the peak was reached
     uint32_t closestIds_[2] = {0, 0};
@@ -211,5 +259,7 @@ class TouchStatistics {
     int64_t beyondTable_ = 0;
     int64_t inputs_ = 0;
     int64_t untracked_ = 0;
+    int64_t bad_ = 0;
     int64_t stuckCount_ = 0;
+    std::array<int64_t, kContactEndKinds> ended_{};
 };

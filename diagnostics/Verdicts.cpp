@@ -5,7 +5,7 @@
 #include "diagnostics/TouchStatistics.h"
 
 double RateFloorHz(double refreshHz) {
-    return refreshHz > 1 ? refreshHz : Bar::kFallbackRefreshHz;
+    return std::min(refreshHz > 1 ? refreshHz : Bar::kFallbackRefreshHz, Bar::kMaxRateHz);
 }
 
 Verdict JudgeContactCount(int64_t count) {
@@ -17,17 +17,20 @@ Verdict JudgeContactCount(int64_t count) {
 
 bool RateMeanTooHigh(const ContactFigures& contact) {
     const std::optional<double> mean = contact.MeanRateHz();
-    return contact.reports >= kMinReportsForRate && mean && *mean > Bar::kMaxRateHz;
+    return contact.reportTimes >= kMinReportsForRate && mean && *mean > Bar::kMaxRateHz;
 }
 
 bool RateWorstTooLow(const ContactFigures& contact, double refreshHz) {
-    const std::optional<double> worst = contact.WorstRateHz();
-    // A small tolerance: a 60 Hz stream timed in whole milliseconds shows gaps of 17 ms.
-    return contact.reports >= kMinReportsForRate && worst && *worst < RateFloorHz(refreshHz) * 0.95;
+    if (contact.reportTimes < kMinReportsForRate || !contact.WorstRateHz()) {
+        return false;
+    }
+    const double periodUs = 1e6 / RateFloorHz(refreshHz);
+    return static_cast<double>(contact.longestGapUs) >
+           periodUs + static_cast<double>(contact.EffectiveAllowanceUs());
 }
 
 Verdict JudgeRate(const ContactFigures& contact, double refreshHz) {
-    if (contact.reports < kMinReportsForRate || !contact.WorstRateHz()) {
+    if (contact.reportTimes < kMinReportsForRate || !contact.WorstRateHz()) {
         return Verdict::NotTested;
     }
     return RateMeanTooHigh(contact) || RateWorstTooLow(contact, refreshHz) ? Verdict::Fail
@@ -39,13 +42,6 @@ Verdict JudgeJitter(std::optional<double> jitterMm) {
         return Verdict::NotTested;
     }
     return *jitterMm <= Bar::kMaxJitterMm ? Verdict::Pass : Verdict::Fail;
-}
-
-Verdict JudgeStroke(const std::optional<StrokeMeasure>& stroke) {
-    if (!stroke) {
-        return Verdict::NotTested;
-    }
-    return StrokeSeverity(*stroke) <= 1.0 ? Verdict::Pass : Verdict::Fail;
 }
 
 Verdict JudgeSeparation(const std::optional<Separation>& closest) {

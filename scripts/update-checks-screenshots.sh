@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Refreshes docs/coverage-grid.png, docs/ghost-watch.png and docs/accuracy-check.png, the
-# README's pictures of the guided checks: a test program runs each check in the real main
+# Refreshes docs/coverage-grid.png, docs/ghost-watch.png, docs/accuracy-check.png and
+# docs/line-check.png, the README's pictures of the guided checks: a test program runs each check in the real main
 # window, fed through the substitute touch source (Wine has no digitizer), and saves the
 # window's pixels. The ghost watch runs its full 30 s.
 # Usage: update-checks-screenshots.sh [build folder, default build/mingw]
@@ -22,4 +22,5 @@ mkdir -p docs
 convert "$work/grid.bmp" docs/coverage-grid.png
 convert "$work/ghost.bmp" docs/ghost-watch.png
 convert "$work/accuracy.bmp" docs/accuracy-check.png
-echo "docs/coverage-grid.png, docs/ghost-watch.png and docs/accuracy-check.png updated"
+convert "$work/lines.bmp" docs/line-check.png
+echo "docs/coverage-grid.png, docs/ghost-watch.png, docs/accuracy-check.png and docs/line-check.png updated"

@@ -100,6 +100,10 @@ TEST(KeyCommands, KeyDownSequenceTable) {
          {K::Quit, K::CoverageGridKey},
          0},
         {"A repeat acts once", {Vk::A}, false, kRepeat, {}, 0},
+        {"S", {Vk::S}, false, kFirst, {K::LineCheckKey}, 0},
+        {"A ends before S", {Vk::A, Vk::S}, false, kFirst, {K::AccuracyCheckKey}, 0},
+        {"G keeps its meaning with S held", {Vk::S, Vk::G}, false, kFirst, {K::CoverageGridKey}, 0},
+        {"S repeat acts once", {Vk::S}, false, kRepeat, {}, 0},
         {"W", {Vk::W}, false, kFirst, {K::OpenTouchSettings}, 0},
         {"W repeat acts once", {Vk::W}, false, kRepeat, {}, 0},
         {"A ends before W", {Vk::A, Vk::W}, false, kFirst, {K::AccuracyCheckKey}, 0},
@@ -121,6 +125,7 @@ TEST(KeyCommands, KeyDownSequenceTable) {
          kFirst,
          {K::Quit, K::OpenTouchSettings},
          0},
+        {"S ends before W", {Vk::S, Vk::W}, false, kFirst, {K::LineCheckKey}, 0},
         {"Esc does not end: R still runs",
          {Vk::Escape, Vk::R},
          false,
@@ -177,7 +182,7 @@ TEST(KeyCommands, KeysAreAskedInTheirFixedOrder) {
     RunKeyDown(kFirst, handlers);
     const std::vector<int> order = {Vk::Escape, Vk::Return, Vk::Back, Vk::F1, Vk::T,
                                     Vk::X,      Vk::F11,    Vk::D,    Vk::C,  Vk::I,
-                                    Vk::R,      Vk::G,      Vk::H,    Vk::A,  Vk::W};
+                                    Vk::R,      Vk::G,      Vk::H,    Vk::A,  Vk::S, Vk::W};
     EXPECT_EQ(asked, order);
 }
 
@@ -205,7 +210,7 @@ TEST(KeyCommands, EachCommandRunsBeforeTheNextKeyIsAsked) {
 TEST(KeyCommands, KeyUpLooksOnlyAtTheReleasedKey) {
     EXPECT_EQ(KeyUpCommand(Vk::F2), KeyCommand::StartSpeedTest);
     EXPECT_EQ(KeyUpCommand(Vk::L), KeyCommand::ShowLanguageMenu);
-    for (int vk : {Vk::Escape, Vk::F1, Vk::F11, Vk::T, Vk::D, Vk::G, Vk::H, Vk::A, Vk::W, 0}) {
+    for (int vk : {Vk::Escape, Vk::F1, Vk::F11, Vk::T, Vk::D, Vk::G, Vk::H, Vk::A, Vk::S, Vk::W, 0}) {
         EXPECT_EQ(KeyUpCommand(vk), KeyCommand::None) << vk;
     }
 }

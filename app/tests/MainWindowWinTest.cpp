@@ -327,8 +327,7 @@ TEST_F(MainWindowTest, LosingTheInputEndsTheContactsDownAsInterrupted) {
         EXPECT_EQ(figures.ActiveCount(), 0);
         ASSERT_EQ(figures.Finished().size(), 2u);
         for (const ContactFigures& contact : figures.Finished()) {
-            EXPECT_TRUE(contact.interrupted);
-            EXPECT_FALSE(contact.lifted);
+            EXPECT_EQ(contact.end, ContactEnd::Interrupted);
         }
         EXPECT_EQ(AppState.touchContacts[0].id, id);
         EXPECT_EQ(AppState.touchContacts[1].id, id + 1);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "diagnostics/tests/CheckTestTexts.h"
 
@@ -155,6 +158,112 @@ TEST(AccuracyCheck, TheRestingPointBeforeTheLiftCountsAndOnlyTheCurrentTarget) {
     EXPECT_EQ(check.Current(), 2);
 }
 
+// A finger's path onto the centre target, one report every 8 ms: where it is after t ms, in mm
+// from the target.
+struct Path {
+    const char* name;
+    int durationMs;
+    std::function<std::pair<double, double>(int t)> at;
+    double offsetMm; // of the landing taken
+};
+
+TEST(AccuracyCheck, TheLastStableStretchBeforeTheLiftCountsNotTheRollOff) {
+    // Rolling off: 1.6 mm to the right over the last 40 ms.
+    const auto rollOff = [](int t, int from) { return t < from ? 0.0 : 1.6 * (t - from) / 40; };
+    const Path paths[] = {
+        {"rests a second on the target, then rolls off", 1040,
+         [&](int t) {
+             return std::pair{rollOff(t, 1000), 0.0};
+         },
+         0},
+        {"rests with a 0.2 mm tremor around 0.5 mm off: its mean", 800,
+         [](int t) {
+             return std::pair{0.5 + ((t / 8) % 2 ? 0.2 : -0.2), 0.0};
+         },
+         0.5},
+        {"two rests: the last one counts", 900,
+         [&](int t) {
+             return t < 300 ? std::pair{3.0, 0.0}
+                            : (t < 400 ? std::pair{3.0 - 2.8 * (t - 300) / 100, 0.0}
+                                       : std::pair{0.2 + rollOff(t, 860), 0.0});
+         },
+         0.2},
+        {"rests only 104 ms, then rolls: the last report", 144,
+         [&](int t) {
+             return std::pair{rollOff(t, 104), 0.0};
+         },
+         1.6},
+        {"never holds still: the last report", 400,
+         [](int t) {
+             return std::pair{3.0 - t * 0.01, t * 0.001};
+         },
+         std::hypot(1.0, 0.4)},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        AccuracyCheck check = LaptopCheck();
+        const AccuracyTarget target = check.Targets()[0];
+        TouchSample s;
+        s.id = 4;
+        for (int t = 0; t <= path.durationMs; t += 8) {
+            const auto [dx, dy] = path.at(t);
+            s.timeUs = 1'000'000 + t * 1000LL;
+            s.flags = t == 0 ? TouchFlag::Down : TouchFlag::Move;
+            s.clientX = target.x + dx / kMmX;
+            s.clientY = target.y + dy / kMmY;
+            check.Feed(s);
+        }
+        // The lift's own report lies far off.
+        s.flags = TouchFlag::Up;
+        s.clientX += 30;
+        check.Feed(s);
+        ASSERT_EQ(check.Landings().size(), 1u);
+        // A stretch takes in the ends of the motion within 0.5 mm of it: a few hundredths.
+        EXPECT_NEAR(check.Landings()[0].offset, path.offsetMm, 0.03);
+        EXPECT_EQ(check.Landings()[0].withinBar, path.offsetMm <= 1.0);
+    }
+}
+
+// The edge bar belongs to targets near the screen's edges: in the 800 x 600 frame near the top-left
+// corner of a laptop screen only the targets at the screen's left edge get it.
+TEST(AccuracyCheck, EdgeBarsFollowTheScreensEdgesNotTheWindows) {
+    const AccuracyCheck framed(784, 561, ScaleFromSize(344, 194, 1920, 1080),
+                               ScreenFrame{5, 28, 1920, 1080});
+    // Centre, corners TL TR BR BL, edge midpoints T R B L, halfway points.
+    const bool expected[] = {false, true, false, false, true,  false, false,
+                             false, true, false, false, false, false};
+    ASSERT_EQ(framed.Targets().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE("target " + std::to_string(i + 1));
+        EXPECT_EQ(framed.Targets()[i].inEdgeBand, expected[i]);
+    }
+    // A landing 1.5 mm off the right edge's midpoint breaks the 1 mm bar there.
+    AccuracyCheck check = framed;
+    for (int i = 0; i < 6; ++i) {
+        Touch(check, check.Targets()[i].x, check.Targets()[i].y);
+    }
+    Touch(check, check.Targets()[6].x - 1.5 / kMmX, check.Targets()[6].y);
+    EXPECT_FALSE(check.Landings()[6].withinBar);
+    EXPECT_DOUBLE_EQ(check.Landings()[6].bar, 1.0);
+}
+
+// A NaN or a far-off position is no landing.
+TEST(AccuracyCheck, UnusableInputsAreNoLandings) {
+    AccuracyCheck check = LaptopCheck();
+    TouchSample s;
+    s.id = 1;
+    s.flags = TouchFlag::Up;
+    s.clientX = std::numeric_limits<double>::quiet_NaN();
+    s.clientY = 540;
+    check.Feed(s);
+    s.clientX = 1e10;
+    check.Feed(s);
+    EXPECT_TRUE(check.Landings().empty());
+    EXPECT_FALSE(check.LastRefused());
+    TouchOff(check, 0.2, 0);
+    EXPECT_EQ(check.Landings().size(), 1u);
+}
+
 TEST(AccuracyCheck, SummaryGivesTheLargestOffsetTheMeanVectorAndTheVerdict) {
     struct Case {
         const char* what;
@@ -214,7 +323,7 @@ TEST(AccuracyCheck, WithoutAPhysicalSizeItWorksInPixelsAtANominal96Dpi) {
     EXPECT_FALSE(check.Landings()[2].withinBar);
 
     const CheckSection report = AccuracyReport(check, CheckTestText);
-    EXPECT_EQ(report.verdict, CheckSection::Verdict::NotRun);
+    EXPECT_EQ(report.verdict, CheckSection::Verdict::NotTested);
     ASSERT_EQ(report.lines.size(), 5u);
     EXPECT_EQ(Narrow(report.lines[0]), "no size");
     EXPECT_EQ(Narrow(report.lines[1]), "3 of 13 targets");
@@ -224,7 +333,7 @@ TEST(AccuracyCheck, WithoutAPhysicalSizeItWorksInPixelsAtANominal96Dpi) {
 
 TEST(AccuracyCheck, ReportListsEveryTargetAndTheVerdict) {
     AccuracyCheck check = LaptopCheck();
-    EXPECT_EQ(AccuracyReport(check, CheckTestText).verdict, CheckSection::Verdict::NotRun);
+    EXPECT_EQ(AccuracyReport(check, CheckTestText).verdict, CheckSection::Verdict::NotTested);
     for (int i = 0; i < AccuracyCheck::kTargetCount; ++i) {
         TouchOff(check, 3, 0);
     }

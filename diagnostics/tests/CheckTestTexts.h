@@ -54,6 +54,18 @@ inline const char16_t* CheckTestText(StringId id) {
         return u"%1 of %2 targets";
     case PalmFlag:
         return u"palm";
+    case NotTested:
+        return u"NOT TESTED";
+    case LinePrompt:
+        return u"line %1/%2";
+    case LineRefused:
+        return u"strays %1 (max %2), covers %3 (min %4)";
+    case LineTotals:
+        return u"%1/%2 lines, max %3 on %4: %5";
+    case LineTitle:
+        return u"LINES";
+    case LineRow:
+        return u"l%1 %2 -> %3: %4 bar %5, edge %6 bar %7 %8";
     default:
         return nullptr;
     }

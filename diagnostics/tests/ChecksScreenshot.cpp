@@ -1,11 +1,13 @@
-// Runs the three guided checks in the real main window, fed through the substitute touch source
+// Runs the four guided checks in the real main window, fed through the substitute touch source
 // in real time, and saves the window's pixels of each as a BMP (the README's pictures): the
-// grid partly covered with a dead strip, a full 30 s ghost watch that saw two ghosts, and the
-// accuracy check's result.
-// Usage: checks_screenshot.exe <folder>; writes grid.bmp, ghost.bmp and accuracy.bmp there.
+// grid partly covered with a dead strip, a full 30 s ghost watch that saw two ghosts, the
+// accuracy check's result, and the line check's result with one line bowed.
+// Usage: checks_screenshot.exe <folder>; writes grid.bmp, ghost.bmp, accuracy.bmp and
+// lines.bmp there.
 // Run under Wine in a 1280 x 720 display; it takes about 40 s.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -110,6 +112,34 @@ void TouchEveryTarget(HWND window) {
     }
 }
 
+// Every line drawn along its marks with a hand's small waver; the horizontal one through the
+// centre bowed 2.5 mm, which breaks its bar away from the edges.
+void DrawEveryLine(HWND window) {
+    PressLineCheckKey(window);
+    const std::vector<LineMarks> lines = CurrentLineCheck().Lines();
+    const double pxPerMm = 94 / 25.4;
+    DWORD id = 400;
+    for (size_t line = 0; line < lines.size(); ++line) {
+        const LineMarks& marks = lines[line];
+        const double dx = marks.to.x - marks.from.x;
+        const double dy = marks.to.y - marks.from.y;
+        const double length = std::hypot(dx, dy);
+        const int count = static_cast<int>(length / 6);
+        for (int i = 0; i <= count; ++i) {
+            const double u = static_cast<double>(std::min(i, count - 1)) / (count - 1);
+            double across = 0.12 * pxPerMm * std::sin(u * 37 + static_cast<double>(line));
+            if (line == 2) {
+                across += 2.5 * pxPerMm * (1 - (2 * u - 1) * (2 * u - 1));
+            }
+            const double x = marks.from.x + dx * u + dy / length * across;
+            const double y = marks.from.y + dy * u - dx / length * across;
+            Send(window, id, x, y, i == 0 ? kDown : (i == count ? TOUCHEVENTF_UP : kMove));
+        }
+        ++id;
+        Pump(30);
+    }
+}
+
 bool Save(HWND window, const std::wstring& folder, const wchar_t* name) {
     UpdateWindow(window);
     Pump(200);
@@ -149,5 +179,9 @@ int wmain(int argc, wchar_t** argv) {
 
     TouchEveryTarget(window);
     ok = Save(window, folder, L"accuracy.bmp") && ok;
+    PressAccuracyCheckKey(window);
+
+    DrawEveryLine(window);
+    ok = Save(window, folder, L"lines.bmp") && ok;
     return ok ? 0 : 1;
 }

@@ -97,8 +97,8 @@ TEST(CoverageGrid, WithoutAPhysicalSizeCellsAreATwentiethOfTheShorterSide) {
         {1920, 1080, 37, 21, 19},
         // Portrait 800 x 1280: 40 px cells, 14 px bands; 772 / 40 -> 19, 1252 / 40 -> 31.
         {800, 1280, 21, 33, 14},
-        // Too small for a band: 10 px gives cells of 0.5 px and a band of 0.175 px.
-        {10, 10, 20, 20, 0},
+        // Too small for a band or a second cell: one cell of 10 x 10 px.
+        {10, 10, 1, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -111,6 +111,98 @@ TEST(CoverageGrid, WithoutAPhysicalSizeCellsAreATwentiethOfTheShorterSide) {
     }
     EXPECT_EQ(CoverageGrid().CellCount(), 0);
     EXPECT_EQ(CoverageGrid(0, 1080, PhysicalScale{}).CellCount(), 0);
+}
+
+// However small the client or absurd the size reported, every cell can be touched (at least
+// three quarters of kMinCellPx wide, or the whole client where it is smaller) and the cells are
+// bounded.
+TEST(CoverageGrid, TinyAndHugeGridsAreBounded) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        PhysicalScale scale;
+    } cases[] = {
+        {"a client 2 px high while the frame is dragged small", 1900, 2, PhysicalScale{}},
+        {"one pixel", 1, 1, PhysicalScale{}},
+        {"a display that reports 10 DPI", 5884, 5633, ScaleFromDpi(10, 10)},
+        {"a wall of 100,000 px at 0.1 mm a pixel", 100000, 100000, ScaleFromDpi(254, 254)},
+        {"a laptop screen stays as it was", 1920, 1080, ScaleFromSize(344, 194, 1920, 1080)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CoverageGrid grid(c.width, c.height, c.scale);
+        EXPECT_GE(grid.CellCount(), 1);
+        EXPECT_LE(grid.CellCount(), CoverageGrid::kMaxCells);
+        EXPECT_EQ(grid.CellsLeft(), grid.CellCount());
+        for (const auto* edges : {&grid.ColumnEdges(), &grid.RowEdges()}) {
+            const int length = edges->back();
+            for (size_t i = 0; i + 1 < edges->size(); ++i) {
+                SCOPED_TRACE("cell " + std::to_string(i));
+                const int size = (*edges)[i + 1] - (*edges)[i];
+                const bool band =
+                    (grid.BandX() > 0 || grid.BandY() > 0) && (i == 0 || i + 2 == edges->size());
+                EXPECT_GE(size, band ? CoverageGrid::kMinBandPx
+                                     : std::min(CoverageGrid::kMinCellPx, length) * 3 / 4);
+            }
+        }
+    }
+    EXPECT_EQ(CoverageGrid(1900, 2, PhysicalScale{}).Rows(), 1);
+    EXPECT_EQ(CoverageGrid(1920, 1080, ScaleFromSize(344, 194, 1920, 1080)).CellCount(), 36 * 21);
+}
+
+// In the 800 x 600 frame near the screen's top-left corner only the side at the screen's left
+// edge is within its band: the band follows the screen, not the window.
+TEST(CoverageGrid, EdgeBandsFollowTheScreensEdges) {
+    const PhysicalScale laptop = ScaleFromSize(344, 194, 1920, 1080); // 3.5 mm = 19.5 px
+    struct Case {
+        const char* name;
+        ScreenFrame frame;
+        int left, right, top, bottom; // band widths in pixels, 0 for none
+    } cases[] = {
+        {"the whole screen", {0, 0, 1920, 1080}, 20, 20, 19, 19},
+        {"the frame at the top-left corner, border 8 px, caption 31 px",
+         {8, 31, 1920, 1080},
+         12,
+         0,
+         0,
+         0},
+        {"the frame in the middle of the screen", {500, 300, 1920, 1080}, 0, 0, 0, 0},
+        {"the frame at the bottom-right corner",
+         {1920 - 784, 1080 - 561, 1920, 1080},
+         0,
+         20,
+         0,
+         19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool whole = c.frame.originX == 0 && c.frame.originY == 0;
+        const int width = whole ? 1920 : 784;
+        const int height = whole ? 1080 : 561;
+        const CoverageGrid grid(width, height, laptop, c.frame);
+        const std::vector<int>& xs = grid.ColumnEdges();
+        const std::vector<int>& ys = grid.RowEdges();
+        const int columns = grid.Columns();
+        const int rows = grid.Rows();
+        EXPECT_EQ(grid.InEdgeBand({rows / 2, 0}), c.left > 0);
+        EXPECT_EQ(grid.InEdgeBand({rows / 2, columns - 1}), c.right > 0);
+        EXPECT_EQ(grid.InEdgeBand({0, columns / 2}), c.top > 0);
+        EXPECT_EQ(grid.InEdgeBand({rows - 1, columns / 2}), c.bottom > 0);
+        EXPECT_FALSE(grid.InEdgeBand({rows / 2, columns / 2}));
+        if (c.left > 0) {
+            EXPECT_EQ(xs[1], c.left);
+        }
+        if (c.right > 0) {
+            EXPECT_EQ(width - xs[columns - 1], c.right);
+        }
+        if (c.top > 0) {
+            EXPECT_EQ(ys[1], c.top);
+        }
+        if (c.bottom > 0) {
+            EXPECT_EQ(height - ys[rows - 1], c.bottom);
+        }
+    }
 }
 
 TEST(CoverageGrid, OnlyReportedPositionsTouchCellsSoASkippedStripStaysUntouched) {
@@ -211,7 +303,8 @@ TEST(CoverageGrid, UntouchedCellsAreListedWithTheirCentresInMillimetresOrPixels)
 }
 
 TEST(CoverageGrid, ReportOfACompleteGridPassesAndOfNoGridHasNoVerdict) {
-    CoverageGrid grid(100, 100, PhysicalScale{}); // 5 px cells, a 2 px band
+    // 5 px cells would be too small to find: 6 x 6 cells of 16 or 17 px, and no band.
+    CoverageGrid grid(100, 100, PhysicalScale{});
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 100; ++x) {
             grid.Feed(At(x, y, 2'000'000 + (y * 100 + x) * 1000));
@@ -221,11 +314,12 @@ TEST(CoverageGrid, ReportOfACompleteGridPassesAndOfNoGridHasNoVerdict) {
     const CheckSection report = CoverageReport(grid, {}, CheckTestText);
     EXPECT_EQ(report.verdict, CheckSection::Verdict::Pass);
     ASSERT_EQ(report.lines.size(), 2u);
-    // The last cell, 98..100 x 98..100, is first reached at (98, 98).
-    EXPECT_EQ(Narrow(report.lines[1]), "all " + std::to_string(grid.CellCount()) + " in 9.9 s");
+    // The last cell, 83..100 x 83..100, is first reached at (83, 83).
+    EXPECT_EQ(grid.CellCount(), 36);
+    EXPECT_EQ(Narrow(report.lines[1]), "all 36 in 8.4 s");
 
     const CheckSection none = CoverageReport(CoverageGrid(), {}, CheckTestText);
-    EXPECT_EQ(none.verdict, CheckSection::Verdict::NotRun);
+    EXPECT_EQ(none.verdict, CheckSection::Verdict::NotTested);
     EXPECT_TRUE(none.lines.empty());
 }
 

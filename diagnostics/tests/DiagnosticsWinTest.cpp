@@ -271,11 +271,12 @@ TEST_F(DiagnosticsWindowTest, IShowsTheFiguresAndIAgainTakesThemAway) {
         << texts[0];
     EXPECT_EQ(texts[1], "Millimeters from the monitor's raw DPI, 254 x 254");
     EXPECT_TRUE(Has(texts, "closest two: 44.7 mm apart, center to center"));
-    // A contact at 8 ms reads 125 Hz; the one at 40 ms breaks the bar.
+    // A contact at 8 ms reads 125 Hz; the one at 40 ms breaks the bar. The mean is taken over
+    // the span plus the millisecond that whole-millisecond times may have cut off.
     EXPECT_TRUE(Has(texts, "#7 at 400, 300 px " + Mm(400, 300)));
-    EXPECT_TRUE(Has(texts, "125.0 Hz mean, 125.0 Hz worst"));
+    EXPECT_TRUE(Has(texts, "124.5 Hz mean, 125.0 Hz worst"));
     EXPECT_TRUE(Has(texts, "#8 at 800, 500 px " + Mm(800, 500)));
-    EXPECT_TRUE(Has(texts, "25.0 Hz mean, 25.0 Hz worst (bar >= 60 Hz, <= 250 Hz)"));
+    EXPECT_TRUE(Has(texts, "24.9 Hz mean, 25.0 Hz worst (bar >= 60 Hz, <= 250 Hz)"));
 
     // Drawn where the lines stand: the header at the top left, contact 7's lines right of its
     // circle, red beside contact 8; none of it was there before.
@@ -390,11 +391,11 @@ TEST_F(DiagnosticsWindowTest, RWritesTheReportAndTheInputsBesideItAndOpensTheRep
              "\r\n  Inputs: 38, of which the CSV keeps the most recent 38\r\n",
              "\r\n  Millimeters from the monitor's raw DPI, 254 \xC3\x97 254\r\n",
              "\r\n  peak 2 (bar \xE2\x89\xA5 5) FAIL\r\n",
-             "\r\n  #8: 25.0 Hz mean, 25.0 Hz worst (bar \xE2\x89\xA5 ",
+             "\r\n  #8: 24.9 Hz mean, 25.0 Hz worst (bar \xE2\x89\xA5 ",
              "\r\n  closest two: 44.7 mm apart, center to center (bar \xE2\x89\xA4 8 mm) NOT "
              "TESTED\r\n",
              "\r\n  stuck contacts 0 (bar 0) PASS\r\n",
-             "; 125.0 Hz mean, 125.0 Hz worst (bar",
+             "; 124.5 Hz mean, 125.0 Hz worst (bar",
          }) {
         EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
     }
@@ -438,7 +439,7 @@ TEST_F(DiagnosticsWindowTest, AReportThatCannotBeWrittenSaysSoAndChangesNothing)
     const TouchStatistics& statistics = DiagnosticsStatistics();
     EXPECT_EQ(statistics.ActiveCount() + static_cast<int>(statistics.Finished().size()), 2);
     for (const ContactFigures& contact : statistics.Finished()) {
-        EXPECT_TRUE(contact.interrupted);
+        EXPECT_EQ(contact.end, ContactEnd::Interrupted);
     }
 }
 

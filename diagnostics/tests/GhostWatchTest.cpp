@@ -72,6 +72,18 @@ TEST(GhostWatch, ScriptedRunsFindExactlyTheirGhosts) {
          0,
          {{9, 10 * kSecond, 20 * kSecond, true}, {11, 29 * kSecond, kSecond, true}},
          CheckSection::Verdict::Fail},
+        {"a touch-down for an id still held is a ghost of its own: the lift was lost",
+         {},
+         {Input(2 * kSecond, 7, kDown), Input(5 * kSecond, 7, kDown), Input(6 * kSecond, 7, kUp)},
+         0,
+         {{7, 2 * kSecond, 3 * kSecond, false}, {7, 5 * kSecond, kSecond, false}},
+         CheckSection::Verdict::Fail},
+        {"a touch-down for the id of a contact down before the start is a ghost",
+         {5},
+         {Input(kSecond, 5, kMove), Input(3 * kSecond, 5, kDown), Input(4 * kSecond, 5, kUp)},
+         0,
+         {{5, 3 * kSecond, kSecond, false}},
+         CheckSection::Verdict::Fail},
         {"inputs after the countdown are no ghosts",
          {},
          {Input(30 * kSecond, 3, kDown), Input(31 * kSecond, 3, kUp)},
@@ -83,7 +95,7 @@ TEST(GhostWatch, ScriptedRunsFindExactlyTheirGhosts) {
          {},
          12 * kSecond,
          {},
-         CheckSection::Verdict::NotRun},
+         CheckSection::Verdict::NotTested},
         {"ended early with a ghost fails",
          {},
          {Input(3 * kSecond, 4, kDown)},
@@ -205,9 +217,28 @@ TEST(GhostWatch, PalmsAreGhostsTooAndALostInputEndsWhatIsDown) {
     EXPECT_TRUE(watch.Events().back().stillDown);
 }
 
+// Ghosts that never lift are all counted, but the watch follows a bounded number of them: a
+// faulty screen can report new ids without end.
+TEST(GhostWatch, UnliftedGhostsAreCountedAndTheFollowedOnesBounded) {
+    GhostWatch watch;
+    watch.Start(kStart, {});
+    constexpr uint32_t kIds = 100'000;
+    for (uint32_t id = 1; id <= kIds; ++id) {
+        watch.Feed(Input(id * 100, id, kDown));
+        ASSERT_LE(watch.DownCount(), GhostWatch::kMaxDown);
+    }
+    // The newest are still followed: their lifts end them.
+    watch.Feed(Input(kIds * 100 + 1, kIds, kUp));
+    EXPECT_EQ(watch.DownCount(), GhostWatch::kMaxDown - 1);
+    watch.Advance(kStart + 30 * kSecond);
+    EXPECT_EQ(watch.GhostCount(), kIds);
+    EXPECT_EQ(watch.Events().size(), GhostWatch::kMaxEvents);
+    EXPECT_EQ(watch.Verdict(), CheckSection::Verdict::Fail);
+}
+
 TEST(GhostWatch, ReportListsTheResultAndEachGhost) {
     GhostWatch watch;
-    EXPECT_EQ(GhostReport(watch, CheckTestText).verdict, CheckSection::Verdict::NotRun);
+    EXPECT_EQ(GhostReport(watch, CheckTestText).verdict, CheckSection::Verdict::NotTested);
     EXPECT_TRUE(GhostReport(watch, CheckTestText).lines.empty());
 
     watch.Start(kStart, {});

@@ -13,6 +13,7 @@
 #include "diagnostics/tests/DiagnosticsWinTestSupport.h"
 #include "diagnostics/win32/CheckDrawing.h"
 #include "diagnostics/win32/GuidedChecks.h"
+#include "diagnostics/win32/LineCheckDrawing.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
 #include "lang/win32/ArchiveLoad.h"
 #include "platform/AppState.h"
@@ -168,8 +169,11 @@ TEST_F(GuidedChecksTest, GShowsTheGridAndScriptedPositionsTurnExactlyTheirCellsG
     ASSERT_GE(grid.Columns(), 8);
     const std::vector<int>& xs = grid.ColumnEdges();
     const std::vector<int>& ys = grid.RowEdges();
-    // 10 mm cells inside a 3.5 mm band.
-    EXPECT_EQ(xs[1], 35);
+    // 10 mm cells inside a 3.5 mm band from the screen's edge; the full-screen client reaches
+    // a border's width beyond that edge.
+    const ScreenFrame frame = DiagnosticsScreenFrame(window);
+    EXPECT_LE(frame.originX, 0);
+    EXPECT_EQ(xs[1], 35 - static_cast<int>(frame.originX));
     EXPECT_NEAR(xs[2] - xs[1], 100, 2);
 
     const Capture empty = Paint();
@@ -320,10 +324,9 @@ TEST_F(GuidedChecksTest, LeavingACheckShowsWhatTheWindowShowedBefore) {
         bool contactDown;
     };
     const Case cases[] = {
-        {"G without contacts", 'G', false},
-        {"A without contacts", 'A', false},
-        {"G with a finger down", 'G', true},
-        {"A with a finger down", 'A', true},
+        {"G without contacts", 'G', false},  {"A without contacts", 'A', false},
+        {"G with a finger down", 'G', true}, {"A with a finger down", 'A', true},
+        {"S without contacts", 'S', false},  {"S with a finger down", 'S', true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,6 +393,7 @@ TEST_F(GuidedChecksTest, WithoutAnyCheckRunTheReportHasNoneOfTheirs) {
     EXPECT_EQ(report.find("Coverage grid"), std::string::npos);
     EXPECT_EQ(report.find("Ghost watch"), std::string::npos);
     EXPECT_EQ(report.find("Accuracy check"), std::string::npos);
+    EXPECT_EQ(report.find("Line check"), std::string::npos);
     EXPECT_EQ(FilesIn(folder).size(), 2u);
 }
 
@@ -632,6 +636,118 @@ TEST_F(GuidedChecksTest, KnownOffsetsGiveTheirOffsetsAndVerdictsOnScreenAndInThe
     Tap(90, width / 2, height / 2);
     EXPECT_EQ(CurrentAccuracyCheck().Landings().size(), 13u);
     PressKey('A');
+    EXPECT_EQ(ShownGuidedCheck(), GuidedCheck::None);
+}
+
+// ---- Line check
+
+// One stroke along the current line's marks: a report every 10 px, `across(u)` pixels to the
+// line's left at the fraction u of its length, `beside` pixels to the left all along.
+void DrawAlong(DWORD id, const LineMarks& marks, double (*across)(double), double beside,
+               void (*send)(TOUCHINPUT (*)(DWORD, LONG, LONG), DWORD, int, int)) {
+    const double dx = marks.to.x - marks.from.x;
+    const double dy = marks.to.y - marks.from.y;
+    const double length = std::hypot(dx, dy);
+    const int count = static_cast<int>(length / 10) + 1;
+    for (int i = 0; i <= count; ++i) {
+        const double u = static_cast<double>(std::min(i, count - 1)) / (count - 1);
+        const double off = (across ? across(u) : 0.0) + beside;
+        const int x = static_cast<int>(std::lround(marks.from.x + dx * u + dy / length * off));
+        const int y = static_cast<int>(std::lround(marks.from.y + dy * u - dx / length * off));
+        send(i == 0 ? faketouch::Down : (i == count ? faketouch::Up : faketouch::Move), id, x, y);
+    }
+}
+
+// A bow of 2.25 mm (22.5 px): its ends lie 1.5 mm from the fitted line, its middle 0.75 mm.
+double Bow(double u) {
+    return 22.5 * (1 - (2 * u - 1) * (2 * u - 1));
+}
+
+TEST_F(GuidedChecksTest, SRunsTheLineCheckFromStartToResultAndReportsIt) {
+    const auto send = [](TOUCHINPUT (*make)(DWORD, LONG, LONG), DWORD id, int x, int y) {
+        faketouch::SendTouch(window, {At(make, id, x, y)});
+    };
+    PressKey('S');
+    ASSERT_EQ(ShownGuidedCheck(), GuidedCheck::Lines);
+    const LineCheck layout = CurrentLineCheck();
+    ASSERT_EQ(layout.Lines().size(), 8u);
+    ASSERT_EQ(layout.Width(), width);
+    // The first line's marks: a ring at its start, a crosshair at its end.
+    {
+        const LineMarks& first = layout.Lines()[0];
+        const Capture asked = Paint();
+        const uint32_t cross = AsCaptured(CheckColour::Crosshair);
+        const int ring = LineMarkRadius(width);
+        const int sx = static_cast<int>(std::lround(first.from.x));
+        const int sy = static_cast<int>(std::lround(first.from.y));
+        EXPECT_GT(CountColour(asked,
+                              RECT{sx - ring - 2, sy - ring - 2, sx + ring + 3, sy + ring + 3},
+                              CheckColour::Crosshair),
+                  10);
+        const int ex = static_cast<int>(std::lround(first.to.x));
+        const int ey = static_cast<int>(std::lround(first.to.y));
+        EXPECT_EQ(asked.At(ex - ring + 2, ey), cross);
+        EXPECT_EQ(CountColour(asked, RECT{0, 0, width, height}, CheckColour::BeyondBar), 0);
+    }
+    // 20 mm beside the line: refused, said in red, the same line asked again.
+    DrawAlong(20, layout.Lines()[0], nullptr, 200, send);
+    EXPECT_EQ(CurrentLineCheck().Current(), 0);
+    ASSERT_TRUE(CurrentLineCheck().LastRefusal());
+    EXPECT_GT(CountColour(Paint(), RECT{0, 0, width, height}, CheckColour::BeyondBar), 200);
+
+    // Every line along its marks; the third, through the centre, bowed.
+    for (int line = 0; line < LineCheck::kLineCount; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line + 1));
+        ASSERT_EQ(CurrentLineCheck().Current(), line);
+        DrawAlong(30 + line, layout.Lines()[line], line == 2 ? Bow : nullptr, 0, send);
+        EXPECT_FALSE(CurrentLineCheck().LastRefusal());
+    }
+    ASSERT_TRUE(CurrentLineCheck().Done());
+    const LineCheck& done = CurrentLineCheck();
+    EXPECT_FALSE(done.Results()[2].withinBar);
+    EXPECT_NEAR(done.Results()[2].largest, 1.5, 0.05);
+    for (int line : {0, 1, 3, 4, 5, 6, 7}) {
+        EXPECT_TRUE(done.Results()[line].withinBar) << line;
+    }
+
+    // The picture: the bowed line's deviations beyond its bar stand out ten times, red, far
+    // off its fitted line near its ends; the summary in red in the lower half.
+    const Capture result = Paint();
+    const int centre = height / 2;
+    EXPECT_GT(
+        CountColour(result, RECT{0, centre + 60, width / 5, centre + 200}, CheckColour::BeyondBar),
+        20);
+    EXPECT_GT(CountColour(result, RECT{width * 4 / 5, centre + 60, width, centre + 200},
+                          CheckColour::BeyondBar),
+              20);
+    EXPECT_GT(CountColour(result, RECT{0, height * 11 / 16, width, height * 7 / 8},
+                          CheckColour::BeyondBar),
+              300);
+    // The drawn points of a straight line, in white, on its marks.
+    const LineMarks& vertical = layout.Lines()[3];
+    EXPECT_EQ(result.At(static_cast<int>(std::lround(vertical.from.x)), height * 3 / 4),
+              AsCaptured(CheckColour::Dot));
+
+    const std::string report = Report();
+    EXPECT_NE(report.find("\r\n\r\nLine check: FAIL\r\n"), std::string::npos) << report;
+    const std::string first = "\r\n  Line 1 from " + Fixed(kScale.ToMmX(layout.Lines()[0].from.x)) +
+                              ", " + Fixed(kScale.ToMmY(layout.Lines()[0].from.y)) + " mm to ";
+    EXPECT_NE(report.find(first), std::string::npos) << first << report;
+    EXPECT_NE(report.find("\r\n  Line 3 from "), std::string::npos) << report;
+    // Whole pixels take a few hundredths off the bow's 1.5 mm.
+    char bowed[128];
+    snprintf(bowed, sizeof(bowed), " (bar 1.00 mm), near an edge %.2f mm (bar 2.00 mm): FAIL\r\n",
+             *done.Results()[2].edgeLargest);
+    EXPECT_NE(report.find(bowed), std::string::npos) << bowed << report;
+    char totals[128];
+    snprintf(totals, sizeof(totals),
+             "\r\n  8 of 8 lines drawn, largest deviation %.2f mm on line 3: FAIL\r\n",
+             done.Results()[2].largest);
+    EXPECT_NE(report.find(totals), std::string::npos) << totals << report;
+    // Strokes after the last line change nothing; S leaves.
+    DrawAlong(90, layout.Lines()[0], nullptr, 0, send);
+    EXPECT_EQ(CurrentLineCheck().Results().size(), 8u);
+    PressKey('S');
     EXPECT_EQ(ShownGuidedCheck(), GuidedCheck::None);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ TEST(Readout, HeaderAndContactLinesWithBadFiguresMarked) {
     TouchStatistics s;
     s.SetScale(ScaleFromDpi(254, 254)); // 0.1 mm per pixel
     s.SetScreenSize(1920, 1080);
-    // Contact 7 at 8 ms, resting with a 0.8 mm wobble; contact 9 at 40 ms (25 Hz).
-    for (int i = 0; i < 160; ++i) {
+    // Contact 7 at 8 ms, resting with a 0.8 mm wobble; contact 9 at 40 ms (25 Hz). The first
+    // second settles; the second is a rest.
+    for (int i = 0; i < 280; ++i) {
         s.Add(Sample(i * 8000LL, 7, 400 + (i % 2 ? 8 : -8), 300, i ? kMove : kDown));
         if (i % 5 == 0) {
             TouchSample t = Sample(i * 8000LL, 9, 1700, 800, i ? kMove : kDown);
@@ -42,7 +44,7 @@ TEST(Readout, HeaderAndContactLinesWithBadFiguresMarked) {
     }
     ReadoutContext context = Context();
     context.maxTouches = 2;
-    context.nowUs = 159 * 8000LL;
+    context.nowUs = 279 * 8000LL;
     const Readout r = BuildReadout(s, context, diagtest::English());
     const std::vector<std::string> header = LineTexts(r.header);
     ASSERT_EQ(header.size(), 4u);
@@ -58,7 +60,7 @@ TEST(Readout, HeaderAndContactLinesWithBadFiguresMarked) {
     const std::vector<std::string> expected = {
         "#7 at 408, 300 px (40.8, 30.0 mm)",
         "125.0 Hz mean, 125.0 Hz worst",
-        "jitter 0.80 mm (bar <= 0.5 mm)",
+        "jitter 0.82 mm (bar <= 0.5 mm)", // +-0.8 mm about a trend fitted to it
         "#9 at 1700, 800 px (170.0, 80.0 mm)",
         "25.0 Hz mean, 25.0 Hz worst (bar >= 60 Hz, <= 250 Hz)",
         "size 8.0 x 8.0 mm",
@@ -99,14 +101,46 @@ TEST(Readout, StuckContactsAndTheLastStroke) {
     const Readout r = BuildReadout(s, context, diagtest::English());
     const std::vector<std::string> header = LineTexts(r.header);
     ASSERT_EQ(header.size(), 4u);
-    EXPECT_EQ(header[2], "stroke straightness 1.19 mm over 40 mm (bar <= 1 mm, <= 2 mm within 3.5 "
-                         "mm of an edge)");
-    EXPECT_TRUE(r.header[2].AnyBad());
+    // Information only: the line check judges linearity.
+    EXPECT_EQ(header[2], "stroke straightness 1.19 mm over 40 mm");
+    EXPECT_FALSE(r.header[2].AnyBad());
     EXPECT_EQ(LineTexts(r.lines).back(), "stuck: no input for 3 s");
     EXPECT_TRUE(r.lines.back().AnyBad());
     ASSERT_EQ(r.stuck.size(), 1u);
     EXPECT_EQ(r.stuck[0].x, 800);
     EXPECT_EQ(r.stuck[0].y, 500);
+}
+
+// Approximate times, a broken input time, lost lifts and inputs not measured are said in the
+// header; with exact times and every input measured none of it shows.
+TEST(Readout, TheHeaderSaysWhatTheFiguresCannotShow) {
+    TouchStatistics s;
+    s.SetScale(ScaleFromDpi(254, 254));
+    s.Add(Sample(0, 5, 100, 100, kDown));
+    s.Add(Sample(8000, 5, 100, 100, kDown)); // its lift was lost
+    TouchSample bad = Sample(16000, 5, 100, 100, kMove);
+    bad.clientX = bad.screenX = std::nan("");
+    s.Add(bad);
+    s.Add(Sample(16000, 0, 100, 100, kMove));
+    ReadoutContext context = Context();
+    context.clock = {TimeSource::Arrival, ArrivalReason::ClockBreak, 12'345'678, 1000};
+    const std::vector<std::string> header =
+        LineTexts(BuildReadout(s, context, diagtest::English()).header);
+    ASSERT_EQ(header.size(), 5u);
+    EXPECT_EQ(header[0], "Contacts: 1   peak 1 (bar >= 5)   digitizer maximum 10   beyond ten "
+                         "slots 0   lifts lost 1");
+    EXPECT_EQ(header[2], "Times from the arrival time (QueryPerformanceCounter): rates "
+                         "approximate, allowance 1.0 ms; the input time broke at 12.3 s");
+    EXPECT_EQ(header[3], "2 inputs not measured (1 with unusable values)");
+
+    context.clock = {TimeSource::Arrival, ArrivalReason::TickSteps, 300'000, 16000};
+    EXPECT_EQ(LineTexts(BuildReadout(s, context, diagtest::English()).header)[2],
+              "Times from the arrival time (QueryPerformanceCounter): rates approximate, "
+              "allowance 16.0 ms");
+
+    TouchStatistics plain;
+    plain.Add(Sample(0, 5, 100, 100, kDown));
+    EXPECT_EQ(LineTexts(BuildReadout(plain, Context(), diagtest::English()).header).size(), 3u);
 }
 
 TEST(Readout, WithoutAScaleNoMillimetres) {

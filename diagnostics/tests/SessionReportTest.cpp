@@ -24,7 +24,7 @@ SystemFacts Facts() {
     f.scale = ScaleFromSize(192, 108, 1920, 1080);
     f.digitizerFlags = 0xC1;
     f.maxTouches = 10;
-    f.timeSource = TimeSource::InputTime;
+    f.clock = {};
     f.inputsSeen = 463;
     f.inputsKept = 463;
     return f;
@@ -73,19 +73,16 @@ TEST(SessionReport, TextFromAFixedSession) {
         "  beyond ten slots 0\r\n"
         "  palm contacts 0\r\n"
         "  #12: 25.0 Hz mean, 25.0 Hz worst (bar >= 60 Hz, <= 250 Hz) FAIL\r\n"
-        "  jitter 0.20 mm (bar <= 0.5 mm) PASS\r\n"
-        "  stroke straightness 1.50 mm over 80 mm (bar <= 1 mm, <= 2 mm within 3.5 mm of an "
-        "edge) FAIL\r\n"
+        "  jitter 0.22 mm (bar <= 0.5 mm) PASS\r\n"
         "  closest two: 5.8 mm apart, centre to centre (bar <= 8 mm) PASS\r\n"
         "  stuck contacts 1 (bar 0) FAIL\r\n"
         "\r\n"
         "Contacts\r\n"
         "  #11 at 1000, 500 px (100.0, 50.0 mm); 125.0 Hz mean, 125.0 Hz worst (bar >= 60 Hz, "
-        "<= 250 Hz) PASS; stroke straightness 1.50 mm over 80 mm (bar <= 1 mm, <= 2 mm within "
-        "3.5 mm of an edge) FAIL\r\n"
+        "<= 250 Hz) PASS; stroke straightness 1.50 mm over 80 mm\r\n"
         "  #13 at 1060, 700 px (106.0, 70.0 mm)\r\n"
         "  #12 at 1002, 700 px (100.2, 70.0 mm); 25.0 Hz mean, 25.0 Hz worst (bar >= 60 Hz, <= "
-        "250 Hz) FAIL; jitter 0.20 mm (bar <= 0.5 mm) PASS; stuck contacts 1\r\n";
+        "250 Hz) FAIL; jitter 0.22 mm (bar <= 0.5 mm) PASS; stuck contacts 1\r\n";
     EXPECT_EQ(Narrow(report), expected);
 }
 
@@ -95,7 +92,7 @@ TEST(SessionReport, AnEmptySessionIsNotTestedAndExtraSectionsFollow) {
     facts.digitizerFlags = 0;
     facts.maxTouches = 0;
     facts.scale = {};
-    facts.timeSource = TimeSource::Arrival;
+    facts.clock = {TimeSource::Arrival, ArrivalReason::NoInputTime, 0, 1000};
     facts.windowsVersion.clear();
     TouchStatistics none;
     const std::vector<ReportSection> extra = {
@@ -109,7 +106,8 @@ TEST(SessionReport, AnEmptySessionIsNotTestedAndExtraSectionsFollow) {
              "  Display 1920 x 1080 at - Hz\r\n",
              "  No physical size known: millimetre figures left out\r\n",
              "  Digitizer: no touch digitizer reported; maximum touches 0\r\n",
-             "  Times from the arrival time (QueryPerformanceCounter)\r\n",
+             "  Times from the arrival time (QueryPerformanceCounter): rates approximate, "
+             "allowance 1.0 ms\r\n",
              "  peak 0 (bar >= 5) NOT TESTED\r\n",
              "  - Hz mean, - Hz worst (bar >= 60 Hz, <= 250 Hz) NOT TESTED\r\n",
              "  jitter - mm (bar <= 0.5 mm) NOT TESTED\r\n",
@@ -121,6 +119,39 @@ TEST(SessionReport, AnEmptySessionIsNotTestedAndExtraSectionsFollow) {
         SCOPED_TRACE(line);
         EXPECT_NE(report.find(line), std::string::npos) << report;
     }
+}
+
+// A broken input time, lost lifts and inputs not measured are reported; a session without them
+// has none of these lines.
+TEST(SessionReport, ClockBreakLostLiftsAndInputsNotMeasured) {
+    SystemFacts facts = Facts();
+    facts.clock = {TimeSource::Arrival, ArrivalReason::ClockBreak, 2'000'000, 1000};
+    TouchStatistics s;
+    s.SetScale(ScaleFromSize(192, 108, 1920, 1080));
+    s.Add(Sample(0, 4, 100, 100, kDown));
+    s.Add(Sample(8000, 4, 300, 100, kDown));
+    s.Add(Sample(16000, 4, 300, 100, kUp));
+    s.Add(Sample(24000, 4, 300, 100, kUp)); // a lift of no contact
+    TouchSample huge = Sample(32000, 4, 1e12, 100, kDown);
+    s.Add(huge);
+    const std::string report =
+        Narrow(BuildSessionReport(u"now", facts, s, {}, diagtest::English()));
+    for (const char* line : {
+             "  Times from the arrival time (QueryPerformanceCounter): rates approximate, "
+             "allowance 1.0 ms; the input time broke at 2.0 s\r\n",
+             "  Inputs: 463, of which the CSV keeps the most recent 463\r\n"
+             "  2 inputs not measured (1 with unusable values)\r\n",
+             "  beyond ten slots 0\r\n  palm contacts 0\r\n  lifts lost 1\r\n",
+             "  #4 at 100, 100 px (10.0, 10.0 mm) primary; lifts lost 1\r\n",
+         }) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(report.find(line), std::string::npos) << report;
+    }
+    const std::string plain =
+        Narrow(BuildSessionReport(u"now", Facts(), Session(), {}, diagtest::English()));
+    EXPECT_EQ(plain.find("not measured"), std::string::npos);
+    EXPECT_EQ(plain.find("lifts lost"), std::string::npos);
+    EXPECT_EQ(plain.find("broke"), std::string::npos);
 }
 
 TEST(SessionReport, Utf8WithByteOrderMark) {

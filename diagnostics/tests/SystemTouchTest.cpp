@@ -131,8 +131,7 @@ TEST(TouchStatistics, ALostInputEndsTheContactsDownAsInterruptedNeverStuck) {
     EXPECT_EQ(s.Finished()[0].id, 3u);
     EXPECT_EQ(s.Finished()[1].id, 4u);
     for (const ContactFigures& c : s.Finished()) {
-        EXPECT_TRUE(c.interrupted);
-        EXPECT_FALSE(c.lifted);
+        EXPECT_EQ(c.end, ContactEnd::Interrupted);
         EXPECT_EQ(c.reports, 10);
     }
     s.Tick(60'000'000);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -39,6 +40,20 @@ TEST(TextPattern, NumbersRoundHalfAwayFromZeroWithoutNegativeZero) {
     EXPECT_EQ(FormatFixed(125.0, 0), u"125");
     EXPECT_EQ(FormatFixed(std::nan(""), 2), u"-");
     EXPECT_EQ(FormatInteger(-42), u"-42");
+    EXPECT_EQ(FormatSeconds(2'250'000, 2), u"2.25");
+    EXPECT_EQ(FormatSeconds(-1'500'000, 0), u"-2");
+}
+
+// No number is cut or garbled, however large; what isn't a number reads "-".
+TEST(TextPattern, HugeAndNonFiniteNumbers) {
+    const std::u16string huge = FormatFixed(1e308, 2);
+    ASSERT_EQ(huge.size(), 309u + 3u);
+    EXPECT_EQ(huge.substr(0, 6), u"100000");
+    EXPECT_EQ(huge.substr(huge.size() - 3), u".00");
+    EXPECT_EQ(FormatFixed(-1.7976931348623157e308, 0).size(), 310u);
+    EXPECT_EQ(FormatFixed(1e17 + 0.5, 1), u"100000000000000000.0");
+    EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 1), u"-");
+    EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 1), u"-");
 }
 
 TEST(PhysicalScale, SourcesGiveMillimetresOrNothing) {

@@ -1,12 +1,13 @@
 #include "diagnostics/InputLog.h"
-#include "diagnostics/SampleClock.h"
 #include "diagnostics/TouchStatistics.h"
 #include "diagnostics/Verdicts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Stream {
     std::function<int64_t(int)> time;
     std::function<std::pair<double, double>(int)> at;
     bool lift = true;
+    int64_t resolutionUs = 0; // of the times
 };
 
 void Feed(TouchStatistics& s, const Stream& stream) {
@@ -42,8 +44,15 @@ void Feed(TouchStatistics& s, const Stream& stream) {
         const auto [x, y] = stream.at(i);
         const bool last = i == stream.count - 1;
         const F flags = i == 0 ? kDown : (last && stream.lift ? kUp : kMove);
-        s.Add(Sample(stream.time(i), stream.id, x, y, flags));
+        TouchSample sample = Sample(stream.time(i), stream.id, x, y, flags);
+        sample.timeResolutionUs = stream.resolutionUs;
+        s.Add(sample);
     }
+}
+
+// One position for every report.
+std::pair<double, double> Still(int) {
+    return {500.0, 500.0};
 }
 
 const ContactFigures& Only(const TouchStatistics& s) {
@@ -60,45 +69,43 @@ TEST(TouchStatistics, RatesFromTheMeanAndTheLongestGap) {
         Verdict at60;
     } cases[] = {
         {"every 8 ms reads 125 Hz",
-         {7, 50, [](int i) { return i * 8000LL; },
-          [](int) {
-              return std::pair{500.0, 500.0};
-          }},
+         {7, 50, [](int i) { return i * 8000LL; }, Still},
          125,
          125,
          Verdict::Pass},
         {"a 40 ms gap in a 120 Hz stream: worst 25 Hz",
          {7, 121,
           [](int i) { return i * 1000000LL / 120 + (i >= 60 ? 40000 - 1000000LL / 120 : 0); },
-          [](int) {
-              return std::pair{500.0, 500.0};
-          }},
+          Still},
          120.0 * 120 / (120 + 120 * (0.040 - 1.0 / 120)),
          25,
          Verdict::Fail},
         {"300 Hz is too fast on average",
-         {7, 301, [](int i) { return i * 1000000LL / 300; },
-          [](int) {
-              return std::pair{500.0, 500.0};
-          }},
+         {7, 301, [](int i) { return i * 1000000LL / 300; }, Still},
          300,
          300,
          Verdict::Fail},
         {"30 Hz is too slow",
-         {7, 31, [](int i) { return i * 1000000LL / 30; },
-          [](int) {
-              return std::pair{500.0, 500.0};
-          }},
+         {7, 31, [](int i) { return i * 1000000LL / 30; }, Still},
          30,
          30,
          Verdict::Fail},
-        {"60 Hz timed in whole milliseconds still passes",
-         {7, 61, [](int i) { return (i * 1000LL / 60) * 1000; },
-          [](int) {
-              return std::pair{500.0, 500.0};
-          }},
-         60,
+        {"60 Hz timed in whole milliseconds passes within the millisecond's allowance",
+         {7, 61, [](int i) { return (i * 1000LL / 60) * 1000; }, Still, true, 1000},
+         60.0 * 1000 / 1001,
          1000.0 / 17,
+         Verdict::Pass},
+        // A 250 Hz tap stamped 0, 4, 8, 12, 15 ms: 4 gaps over 15 ms read 266.7 Hz without the
+        // allowance, 250 Hz with it.
+        {"a 250 Hz tap in whole milliseconds stays at 250 Hz",
+         {7, 5, [](int i) { return (i < 4 ? i * 4 : 15) * 1000LL; }, Still, true, 1000},
+         250,
+         250,
+         Verdict::Pass},
+        {"two reports in one millisecond are one report",
+         {7, 6, [](int i) { return (i < 2 ? 0 : (i - 1) * 4) * 1000LL; }, Still, true, 1000},
+         4000.0 / 17,
+         250,
          Verdict::Pass},
     };
     for (const Case& c : cases) {
@@ -114,6 +121,50 @@ TEST(TouchStatistics, RatesFromTheMeanAndTheLongestGap) {
     }
 }
 
+// A digitizer of each rate on a display of each rate, its times in whole milliseconds (1 ms
+// allowance) and in microseconds. The floor is the refresh rate, at most 250 Hz; the ceiling
+// 250 Hz. Whole milliseconds can't tell a gap from one up to a millisecond longer: within that
+// allowance a digitizer gets the benefit of the doubt, so a 144 Hz digitizer (gaps of 6.9 ms,
+// read 7) passes a 165 Hz display (6.1 ms and 1 ms) and 240 Hz (read 5 ms) passes the 250 Hz
+// floor of a 300 Hz display (4 ms and 1 ms). In microseconds each verdict is exact.
+TEST(TouchStatistics, RateVerdictForEveryDigitizerOnEveryDisplay) {
+    const int rates[] = {60, 90, 120, 144, 165, 240, 300};
+    // [digitizer][display], P pass, F fail.
+    const char* const inMilliseconds[] = {
+        "PFFFFFF", // 60 Hz digitizer
+        "PPFFFFF", // 90
+        "PPPFFFF", // 120
+        "PPPPPFF", // 144
+        "PPPPPFF", // 165
+        "PPPPPPP", // 240
+        "FFFFFFF", // 300: above the ceiling
+    };
+    const char* const inMicroseconds[] = {
+        "PFFFFFF", "PPFFFFF", "PPPFFFF", "PPPPFFF", "PPPPPFF", "PPPPPPF", "FFFFFFF",
+    };
+    for (size_t d = 0; d < std::size(rates); ++d) {
+        for (size_t r = 0; r < std::size(rates); ++r) {
+            for (const bool milliseconds : {true, false}) {
+                const int digitizer = rates[d];
+                SCOPED_TRACE(std::to_string(digitizer) + " Hz on " + std::to_string(rates[r]) +
+                             " Hz in " + (milliseconds ? "milliseconds" : "microseconds"));
+                // Two seconds of reports from a clock that started 0.3 ms before a whole one.
+                Stream stream{7, 2 * digitizer, nullptr, Still, true, milliseconds ? 1000 : 0};
+                stream.time = [&](int i) {
+                    const double us = 700 + i * 1e6 / digitizer;
+                    return milliseconds ? static_cast<int64_t>(us / 1000) * 1000
+                                        : static_cast<int64_t>(us);
+                };
+                TouchStatistics s = MakeStatistics();
+                Feed(s, stream);
+                const char expected = (milliseconds ? inMilliseconds : inMicroseconds)[d][r];
+                EXPECT_EQ(JudgeRate(Only(s), rates[r]),
+                          expected == 'P' ? Verdict::Pass : Verdict::Fail);
+            }
+        }
+    }
+}
+
 TEST(TouchStatistics, TooFewReportsGiveNoRateVerdict) {
     TouchStatistics s = MakeStatistics();
     Feed(s, {7, 3, [](int i) { return i * 8000LL; }, [](int) { return std::pair{5.0, 5.0}; }});
@@ -124,126 +175,154 @@ TEST(TouchStatistics, TooFewReportsGiveNoRateVerdict) {
     EXPECT_FALSE(single.Active().front().WorstRateHz());
 }
 
-TEST(TouchStatistics, StationaryJitterAfterOneSecondOfRest) {
+// Fingers held still for 2.4 s at 125 Hz, with the first second settling.
+TEST(TouchStatistics, JitterOfRestingDriftingLandingAndTremblingFingers) {
+    constexpr double kPxPerMm = 10;
+    const auto wobble = [](int i, double mm) { return (i % 2 ? mm : -mm) * kPxPerMm; };
     struct Case {
         const char* name;
-        Stream stream;
-        std::optional<double> jitter; // of the rest, live and after the lift
+        std::function<std::pair<double, double>(int)> at; // report i, every 8 ms
+        std::optional<double> jitter;
+        Verdict verdict;
+        int count = 300;
     } cases[] = {
-        {"wobbling +-0.2 mm along x reads 0.2 mm",
-         {7, 200, [](int i) { return i * 8000LL; },
-          [](int i) {
-              return std::pair{500.0 + (i % 2 ? 2.0 : -2.0), 400.0};
-          },
-          false},
-         0.2},
-        {"a wobble in both axes reads its largest distance from the mean",
-         {7, 200, [](int i) { return i * 8000LL; },
-          [](int i) {
-              const double a = i * 0.7;
-              return std::pair{500.0 + 3 * std::cos(a), 400.0 + 3 * std::sin(a)};
-          },
-          false},
-         0.3},
-        {"resting for less than a second reads nothing",
-         {7, 100, [](int i) { return i * 8000LL; },
-          [](int i) {
-              return std::pair{500.0 + (i % 2), 400.0};
-          },
-          false},
-         std::nullopt},
-        {"a moving finger never rests",
-         {7, 300, [](int i) { return i * 8000LL; },
-          [](int i) {
-              return std::pair{100.0 + i * 5, 400.0};
-          },
-          false},
-         std::nullopt},
+        {"still, wobbling +-0.2 mm",
+         [&](int i) {
+             return std::pair{500.0 + wobble(i, 0.2), 400.0};
+         },
+         0.2, Verdict::Pass},
+        {"a wobble in both axes reads its largest distance from the trend",
+         [](int i) {
+             const double a = i * 0.7;
+             return std::pair{500.0 + 3 * std::cos(a), 400.0 + 3 * std::sin(a)};
+         },
+         0.3, Verdict::Pass},
+        {"creeping 1 mm/s without noise is moving, not resting",
+         [](int i) {
+             return std::pair{500.0 + i * 0.008 * kPxPerMm, 400.0};
+         },
+         std::nullopt, Verdict::NotTested},
+        {"creeping 0.3 mm/s without noise has no jitter",
+         [](int i) {
+             return std::pair{500.0 + i * 0.0024 * kPxPerMm, 400.0};
+         },
+         0.0, Verdict::Pass},
+        {"creeping 0.3 mm/s diagonally with +-0.2 mm of noise reads the noise",
+         [&](int i) {
+             return std::pair{500.0 + i * 0.0017 * kPxPerMm + wobble(i, 0.2),
+                              400.0 + i * 0.0017 * kPxPerMm};
+         },
+         0.2, Verdict::Pass},
+        {"a 1.2 mm landing shift settles: the rest after it reads its +-0.1 mm",
+         [&](int i) {
+             return std::pair{500.0 + (i >= 20 ? 12.0 : 0.0) + wobble(i, 0.1), 400.0};
+         },
+         0.1, Verdict::Pass},
+        {"trembling 0.3 mm at 8 Hz",
+         [](int i) {
+             return std::pair{500.0 + 3 * std::sin(2 * 3.14159265358979 * 8 * i * 0.008), 400.0};
+         },
+         0.3, Verdict::Pass},
+        {"trembling 0.8 mm at 8 Hz fails",
+         [](int i) {
+             return std::pair{500.0, 400.0 + 8 * std::sin(2 * 3.14159265358979 * 8 * i * 0.008)};
+         },
+         0.8, Verdict::Fail},
         {"a slide then a rest: the settling second does not count",
-         {7, 400, [](int i) { return i * 8000LL; },
-          [](int i) {
-              return i < 100 ? std::pair{100.0 + i * 5, 400.0}
-                             : std::pair{600.0 + (i % 2 ? 1.5 : -1.5), 400.0};
-          },
-          false},
-         0.15},
+         [&](int i) {
+             return i < 100 ? std::pair{100.0 + i * 5, 400.0}
+                            : std::pair{600.0 + wobble(i, 0.15), 400.0};
+         },
+         0.15, Verdict::Pass, 400},
+        {"a moving finger never rests",
+         [](int i) {
+             return std::pair{100.0 + i * 5, 400.0};
+         },
+         std::nullopt, Verdict::NotTested},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TouchStatistics s = MakeStatistics();
-        Feed(s, c.stream);
-        const std::vector<ContactFigures> active = s.Active();
-        ASSERT_EQ(active.size(), 1u);
-        ASSERT_EQ(active[0].jitterMm.has_value(), c.jitter.has_value());
+        const int count = c.count;
+        Feed(s, {7, count, [](int i) { return i * 8000LL; }, c.at, false});
+        ASSERT_EQ(s.WorstJitterMm().has_value(), c.jitter.has_value());
+        EXPECT_EQ(JudgeJitter(s.WorstJitterMm()), c.verdict);
         if (c.jitter) {
-            EXPECT_NEAR(*active[0].jitterMm, *c.jitter, 0.01);
-            EXPECT_NEAR(*s.WorstJitterMm(), *c.jitter, 0.01);
+            // The trend fitted to a second of reports is itself a little off, most for a tremor
+            // of few periods: the jitter reads up to a tenth more.
+            EXPECT_GE(*s.WorstJitterMm(), *c.jitter - 0.005);
+            EXPECT_LE(*s.WorstJitterMm(), *c.jitter * 1.1 + 0.005);
         }
-        // The lift keeps the rest's jitter with the contact.
-        const auto [x, y] = c.stream.at(c.stream.count - 1);
-        s.Add(Sample(c.stream.count * 8000LL, 7, x, y, kUp));
+        // The lift keeps the rests' jitter with the contact.
+        const auto [x, y] = c.at(count);
+        s.Add(Sample(count * 8000LL, 7, x, y, kUp));
         ASSERT_EQ(Only(s).worstJitterMm.has_value(), c.jitter.has_value());
-        if (c.jitter) {
-            EXPECT_NEAR(*Only(s).worstJitterMm, *c.jitter, 0.01);
-        }
     }
 }
 
 TEST(TouchStatistics, JitterBeyondTheBarFailsAndARestEndedByAMoveIsKept) {
     TouchStatistics s = MakeStatistics();
-    // 1.2 s resting with +-0.8 mm, then a slide away.
-    Stream stream{7, 250, [](int i) { return i * 8000LL; },
+    // 2.2 s resting with +-0.8 mm, then a slide away.
+    Stream stream{7, 400, [](int i) { return i * 8000LL; },
                   [](int i) {
-                      return i < 150 ? std::pair{500.0 + (i % 2 ? 8.0 : -8.0), 400.0}
-                                     : std::pair{500.0 + (i - 149) * 10.0, 400.0};
+                      return i < 275 ? std::pair{500.0 + (i % 2 ? 8.0 : -8.0), 400.0}
+                                     : std::pair{500.0 + (i - 274) * 10.0, 400.0};
                   }};
     Feed(s, stream);
     ASSERT_TRUE(s.WorstJitterMm());
-    EXPECT_NEAR(*s.WorstJitterMm(), 0.8, 0.005);
+    EXPECT_NEAR(*s.WorstJitterMm(), 0.8, 0.025);
     EXPECT_EQ(JudgeJitter(s.WorstJitterMm()), Verdict::Fail);
 }
 
-TEST(TouchStatistics, StraightnessIsTheLargestDistanceFromTheBestFitLine) {
+// Straightness of a stroke is information: no verdict, no session figure.
+TEST(TouchStatistics, StraightnessOfStraightBowedAndFreehandStrokes) {
     struct Case {
         const char* name;
         int count;
         std::function<std::pair<double, double>(int)> at;
         std::optional<double> straightness;
         bool nearEdge;
-        Verdict verdict;
     } cases[] = {
         {"a ruler-straight stroke", 1001,
          [](int i) {
              return std::pair{100.0 + i, 500.0};
          },
-         0.0, false, Verdict::Pass},
+         0.0, false},
         {"one point 1.5 mm off", 1001,
          [](int i) {
              return std::pair{100.0 + i, 500.0 + (i == 500 ? 15.0 : 0.0)};
          },
-         1.5, false, Verdict::Fail},
+         1.5, false},
         {"a slanted line with one point 0.8 mm off across it", 801,
          [](int i) {
              // 0.8 mm = 8 px along the normal of the 3:4 direction.
              const double off = i == 300 ? 8.0 : 0.0;
              return std::pair{100.0 + i * 0.8 - off * 0.6, 100.0 + i * 0.6 + off * 0.8};
          },
-         0.8, false, Verdict::Pass},
+         0.8, false},
         {"one point 1.5 mm off far past the capacity: kept through the halving", 9001,
          [](int i) {
              return std::pair{100.0 + i * 0.15, 500.0 + (i == 4321 ? 15.0 : 0.0)};
          },
-         1.5, false, Verdict::Fail},
-        {"1.5 mm off within 3.5 mm of the top edge passes the edge bar", 1001,
+         1.5, false},
+        {"near the top edge the points are counted apart", 1001,
          [](int i) {
              return std::pair{100.0 + i, 20.0 + (i == 500 ? 15.0 : 0.0)};
          },
-         1.5, true, Verdict::Pass},
-        {"a tap is not judged", 40,
+         1.5, true},
+        // A gentle arc: 80 mm long, 7.05 mm of sag; the best-fit line lies a third of the sag
+        // below its top, two thirds from its ends.
+        {"a bowed freehand arc", 401,
+         [](int i) {
+             const double a = -0.355 + 0.71 * i / 400;
+             return std::pair{960 + 1130 * std::sin(a), 200 + 1130 * (1 - std::cos(a))};
+         },
+         4.7, false},
+        {"a tap is not measured", 40,
          [](int i) {
              return std::pair{500.0 + i, 500.0};
          },
-         std::nullopt, false, Verdict::NotTested},
+         std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,28 +330,15 @@ TEST(TouchStatistics, StraightnessIsTheLargestDistanceFromTheBestFitLine) {
         Feed(s, {7, c.count, [](int i) { return i * 4000LL; }, c.at});
         const ContactFigures& f = Only(s);
         ASSERT_EQ(f.stroke.has_value(), c.straightness.has_value());
-        EXPECT_EQ(JudgeStroke(f.stroke), c.verdict);
         if (!c.straightness) {
             EXPECT_FALSE(s.LastStroke());
             continue;
         }
-        EXPECT_NEAR(f.stroke->maxMm, *c.straightness, 0.01);
+        EXPECT_NEAR(f.stroke->maxMm, *c.straightness, c.straightness < 2 ? 0.01 : 0.05);
         EXPECT_EQ(f.stroke->edgeMaxMm.has_value(), c.nearEdge);
         ASSERT_TRUE(s.LastStroke());
         EXPECT_EQ(s.LastStroke()->id, 7u);
     }
-}
-
-TEST(TouchStatistics, WorstStrokeIsTheOneFarthestPastItsBar) {
-    TouchStatistics s = MakeStatistics();
-    const auto line = [](double off) {
-        return [off](int i) { return std::pair{100.0 + i, 500.0 + (i == 100 ? off : 0.0)}; };
-    };
-    Feed(s, {1, 201, [](int i) { return i * 4000LL; }, line(12)});
-    Feed(s, {2, 201, [](int i) { return 1000000 + i * 4000LL; }, line(5)});
-    ASSERT_TRUE(s.WorstStroke() && s.LastStroke());
-    EXPECT_EQ(s.WorstStroke()->id, 1u);
-    EXPECT_EQ(s.LastStroke()->id, 2u);
 }
 
 TEST(TouchStatistics, ContactsPeakBeyondTheTableAndStuck) {
@@ -288,6 +354,7 @@ TEST(TouchStatistics, ContactsPeakBeyondTheTableAndStuck) {
     }
     EXPECT_EQ(s.ActiveCount(), 1);
     EXPECT_EQ(s.PeakContacts(), 12);
+    EXPECT_EQ(s.EndedCount(ContactEnd::Lifted), 11);
 
     // Contact 12 falls silent: stuck from two seconds on, counted once.
     s.Tick(12000 + kStuckAfterUs - 1);
@@ -302,59 +369,175 @@ TEST(TouchStatistics, ContactsPeakBeyondTheTableAndStuck) {
     EXPECT_FALSE(s.Active()[0].stuck);
     EXPECT_EQ(s.StuckCount(), 1);
 
-    // Id 0 and ups for unknown ids are not contacts.
+    // Id 0 and ups for unknown ids are not contacts, and not measured.
     s.Add(Sample(9000000, 0, 5, 5, kDown));
     s.Add(Sample(9000000, 99, 5, 5, kUp));
     EXPECT_EQ(s.ActiveCount(), 1);
-    EXPECT_EQ(s.UntrackedInputs(), 2);
+    EXPECT_EQ(s.NotMeasuredInputs(), 2);
+    EXPECT_EQ(s.BadInputs(), 0);
 }
 
-TEST(TouchStatistics, TrackedContactsAreBounded) {
+// Without anything polling (the readout off), a silence shows when the next input arrives.
+TEST(TouchStatistics, SilencesAreNoticedByTheNextInput) {
+    struct Case {
+        const char* name;
+        int64_t silentUs; // of contact 1, between its down and its next input
+        bool otherSpeaks; // contact 2 reports in the middle of the silence instead
+        int64_t stuck;
+    } cases[] = {
+        {"10 s, then its own lift", 10000000, false, 1},
+        {"2 s exactly, then its own move", kStuckAfterUs, false, 1},
+        {"1.9 s is no silence", 1900000, false, 0},
+        {"10 s while another contact reports after 5 s", 10000000, true, 1},
+        {"3 s while another contact reports after 1.5 s", 3000000, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchStatistics s = MakeStatistics();
+        s.Add(Sample(0, 1, 500, 500, kDown));
+        if (c.otherSpeaks) {
+            s.Add(Sample(c.silentUs / 2, 2, 900, 500, kDown));
+            EXPECT_EQ(s.StuckCount(), c.stuck);
+            continue;
+        }
+        s.Add(Sample(c.silentUs, 1, 500, 500, c.silentUs == 10000000 ? kUp : kMove));
+        EXPECT_EQ(s.StuckCount(), c.stuck);
+        EXPECT_EQ(JudgeStuck(s.StuckCount()), c.stuck ? Verdict::Fail : Verdict::Pass);
+    }
+}
+
+// A touch-down for an id still held means its lift was lost: the held contact ends as such and
+// a new one starts, so two strokes don't merge into one.
+TEST(TouchStatistics, ATouchDownForAHeldIdStartsANewContact) {
     TouchStatistics s = MakeStatistics();
-    for (uint32_t id = 1; id <= kMaxTrackedContacts + 5; ++id) {
-        s.Add(Sample(id, id, 10, 10, kDown));
+    // Two strokes of id 5, 5 s apart, the first never lifted; 125 Hz each.
+    for (int i = 0; i < 50; ++i) {
+        s.Add(Sample(i * 8000LL, 5, 100 + i * 4, 300, i ? kMove : kDown));
+    }
+    for (int i = 0; i < 50; ++i) {
+        s.Add(Sample(5000000 + i * 8000LL, 5, 100 + i * 4, 800, i ? kMove : kDown));
+    }
+    s.Add(Sample(5400000, 5, 300, 800, kUp));
+    ASSERT_EQ(s.Finished().size(), 2u);
+    EXPECT_EQ(s.Finished()[0].end, ContactEnd::LiftLost);
+    EXPECT_EQ(s.Finished()[1].end, ContactEnd::Lifted);
+    EXPECT_EQ(s.EndedCount(ContactEnd::LiftLost), 1);
+    for (const ContactFigures& f : s.Finished()) {
+        EXPECT_EQ(JudgeRate(f, 60), Verdict::Pass);
+        ASSERT_TRUE(f.stroke);
+        EXPECT_NEAR(f.stroke->maxMm, 0, 1e-6); // each stroke straight on its own
+    }
+    EXPECT_EQ(s.PeakContacts(), 1);
+}
+
+// 64 contacts whose lifts were lost don't stop the measuring: the one silent longest gives way.
+TEST(TouchStatistics, WhenAllContactsAreTakenTheSilentLongestGivesWay) {
+    TouchStatistics s = MakeStatistics();
+    for (uint32_t id = 1; id <= kMaxTrackedContacts; ++id) {
+        s.Add(Sample(id * 1000, id, 10, 10, kDown));
+    }
+    s.Add(Sample(100000, 3, 10, 12, kMove)); // id 3 speaks again: id 1 is silent longest
+    for (uint32_t id = 1000; id < 1005; ++id) {
+        s.Add(Sample(200000 + id, id, 500, 500, kDown));
     }
     EXPECT_EQ(s.ActiveCount(), kMaxTrackedContacts);
-    EXPECT_EQ(s.UntrackedInputs(), 5);
-    for (uint32_t id = 1; id <= kMaxTrackedContacts; ++id) {
-        s.Add(Sample(100, id, 10, 10, kUp));
+    EXPECT_EQ(s.EndedCount(ContactEnd::LiftLost), 5);
+    EXPECT_EQ(s.NotMeasuredInputs(), 0);
+    std::vector<uint32_t> gone;
+    for (const ContactFigures& f : s.Finished()) {
+        gone.push_back(f.id);
     }
+    EXPECT_EQ(gone, (std::vector<uint32_t>{1, 2, 4, 5, 6}));
+    // The new contacts are measured.
+    for (int i = 1; i < 10; ++i) {
+        s.Add(Sample(200000 + 1000 + i * 8000LL, 1000, 500, 500, kMove));
+    }
+    const std::vector<ContactFigures> active = s.Active();
+    const auto newest = std::find_if(active.begin(), active.end(),
+                                     [](const ContactFigures& f) { return f.id == 1000; });
+    ASSERT_NE(newest, active.end());
+    EXPECT_EQ(newest->reportTimes, 10);
+    // Lifted contacts kept for the report are bounded.
     for (uint32_t id = 1; id <= kMaxFinishedContacts + 100; ++id) {
-        s.Add(Sample(100000 + id, 1000 + id, 10, 10, kDown));
-        s.Add(Sample(100000 + id, 1000 + id, 10, 10, kUp));
+        s.Add(Sample(1000000 + id, 5000 + id, 10, 10, kDown));
+        s.Add(Sample(1000000 + id, 5000 + id, 10, 10, kUp));
     }
     EXPECT_EQ(s.Finished().size(), kMaxFinishedContacts);
 }
 
-TEST(TouchStatistics, ClosestContactsEdgeToEdgeWhenBothReportASize) {
+// Centre to centre decides; edge to edge from the sizes the digitizer claims is shown beside it.
+TEST(TouchStatistics, SeparationIsJudgedFromCentreToCentre) {
     struct Case {
         const char* name;
-        double widthPx; // 0: no size reported
-        double mm;
-        bool edgeToEdge;
+        double centresPx; // 0.1 mm a pixel
+        double widthPx;   // 0: no size reported
+        std::optional<double> edgeMm;
+        Verdict verdict;
     } cases[] = {
-        {"centres 6 mm apart", 0, 6.0, false},
-        {"10 mm wide contacts, centres 6 mm apart: touching", 100, 0.0, true},
-        {"4 mm wide contacts: 2 mm edge to edge", 40, 2.0, true},
+        {"16 mm apart with 10 mm contacts: too far to tell", 160, 100, 6.0, Verdict::NotTested},
+        {"6 mm apart, no size", 60, 0, std::nullopt, Verdict::Pass},
+        {"7 mm apart with 10 mm contacts: touching", 70, 100, 0.0, Verdict::Pass},
+        {"8 mm apart with 4 mm contacts", 80, 40, 4.0, Verdict::Pass},
+        {"8.5 mm apart", 85, 0, std::nullopt, Verdict::NotTested},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TouchStatistics s = MakeStatistics();
         TouchSample a = Sample(0, 1, 500, 500, kDown);
-        TouchSample b = Sample(0, 2, 560, 500, kDown);
+        TouchSample b = Sample(0, 2, 500 + c.centresPx, 500, kDown);
         a.widthPx = a.heightPx = b.widthPx = b.heightPx = c.widthPx;
         s.Add(a);
         s.Add(b);
         ASSERT_TRUE(s.ClosestNow() && s.ClosestSeen());
-        EXPECT_NEAR(s.ClosestNow()->mm, c.mm, 1e-9);
-        EXPECT_EQ(s.ClosestNow()->edgeToEdge, c.edgeToEdge);
-        EXPECT_NEAR(s.ClosestSeen()->mm, c.mm, 1e-9);
+        EXPECT_NEAR(s.ClosestNow()->mm, c.centresPx / 10, 1e-9);
+        ASSERT_EQ(s.ClosestNow()->edgeMm.has_value(), c.edgeMm.has_value());
+        if (c.edgeMm) {
+            EXPECT_NEAR(*s.ClosestNow()->edgeMm, *c.edgeMm, 1e-9);
+        }
+        EXPECT_EQ(JudgeSeparation(s.ClosestSeen()), c.verdict);
         // Moving apart leaves the closest seen where it was.
         s.Add(Sample(8000, 2, 900, 500, kMove));
         EXPECT_GT(s.ClosestNow()->mm, 25);
-        EXPECT_NEAR(s.ClosestSeen()->mm, c.mm, 1e-9);
-        EXPECT_EQ(JudgeSeparation(s.ClosestSeen()), Verdict::Pass);
+        EXPECT_NEAR(s.ClosestSeen()->mm, c.centresPx / 10, 1e-9);
     }
+}
+
+// Values no screen reports are refused at the entry and counted; nothing downstream sees them.
+TEST(TouchStatistics, NonFiniteAndAbsurdValuesAreCountedAsBadInputs) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(TouchSample&)> spoil;
+    } cases[] = {
+        {"a NaN position", [&](TouchSample& t) { t.screenX = t.clientX = nan; }},
+        {"an infinite position", [&](TouchSample& t) { t.clientY = t.screenY = -inf; }},
+        {"a position of 1e10 px", [](TouchSample& t) { t.screenX = t.clientX = 1e10; }},
+        {"an infinite contact size", [&](TouchSample& t) { t.widthPx = t.heightPx = inf; }},
+        {"a negative contact size", [](TouchSample& t) { t.heightPx = -4; }},
+        {"a NaN size", [&](TouchSample& t) { t.widthPx = nan; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TouchStatistics s = MakeStatistics();
+        s.Add(Sample(0, 4, 500, 500, kDown));
+        TouchSample bad = Sample(8000, 4, 510, 500, kMove);
+        c.spoil(bad);
+        EXPECT_FALSE(SampleUsable(bad));
+        s.Add(bad);
+        s.Add(Sample(16000, 4, 520, 500, kMove));
+        EXPECT_EQ(s.BadInputs(), 1);
+        EXPECT_EQ(s.NotMeasuredInputs(), 1);
+        EXPECT_EQ(s.InputCount(), 3);
+        ASSERT_EQ(s.Active().size(), 1u);
+        const ContactFigures f = s.Active()[0];
+        EXPECT_EQ(f.reports, 2);
+        EXPECT_TRUE(std::isfinite(f.clientX) && std::isfinite(f.positionMm->x));
+        EXPECT_FALSE(f.sizeMm);
+    }
+    // The largest positions a screen can report still count.
+    TouchSample far = Sample(0, 9, -30000, 60000, kDown);
+    EXPECT_TRUE(SampleUsable(far));
 }
 
 TEST(TouchStatistics, WithoutAScaleTheMillimetreFiguresAreLeftOut) {
@@ -373,51 +556,6 @@ TEST(TouchStatistics, WithoutAScaleTheMillimetreFiguresAreLeftOut) {
     EXPECT_NEAR(*active[0].MeanRateHz(), 125, 0.01);
     s.Add(Sample(300 * 8000, 7, 400, 400, kUp));
     EXPECT_FALSE(s.LastStroke());
-}
-
-TEST(SampleClock, InputTimeWhereItAdvancesElseArrival) {
-    struct Step {
-        uint32_t inputMs;
-        int64_t arrivalUs;
-        int64_t stamp;
-        TimeSource source;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-    } cases[] = {
-        {"input time from its first value",
-         {{5000, 1, 0, TimeSource::InputTime},
-          {5008, 999, 8000, TimeSource::InputTime},
-          {5016, 2, 16000, TimeSource::InputTime}}},
-        {"no input time: arrival from the start",
-         {{0, 700, 700, TimeSource::Arrival}, {0, 8700, 8700, TimeSource::Arrival}}},
-        {"input time standing still hands over to arrival, without a jump",
-         {{100, 0, 0, TimeSource::InputTime},
-          {108, 8000, 8000, TimeSource::InputTime},
-          {108, 50000, 8000, TimeSource::InputTime},
-          {108, 200000, 8000, TimeSource::Arrival},
-          {108, 208000, 16000, TimeSource::Arrival}}},
-        {"the millisecond tick wraps",
-         {{0xFFFFFFF8u, 0, 0, TimeSource::InputTime},
-          {0x00000008u, 16000, 16000, TimeSource::InputTime}}},
-        {"input times never go back",
-         {{500, 0, 0, TimeSource::InputTime},
-          {520, 0, 20000, TimeSource::InputTime},
-          {510, 0, 20000, TimeSource::InputTime}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SampleClock clock;
-        for (const Step& step : c.steps) {
-            EXPECT_EQ(clock.Stamp(step.inputMs, step.arrivalUs), step.stamp);
-            EXPECT_EQ(clock.Source(), step.source);
-        }
-    }
-    SampleClock clock;
-    clock.Stamp(1000, 100);
-    clock.Stamp(1008, 8100);
-    EXPECT_EQ(clock.Now(2008100), 2008000);
 }
 
 TEST(InputLog, KeepsTheMostRecentInputsOldestFirst) {
@@ -444,6 +582,23 @@ TEST(InputLog, KeepsTheMostRecentInputsOldestFirst) {
     EXPECT_EQ(full.At(0).timeUs, 5);
 }
 
+// Bad inputs are kept as the system gave them; no line is cut, none runs into the next.
+TEST(InputLog, HugeValuesKeepEveryDigitAndTheirLine) {
+    InputLog log;
+    TouchSample huge = Sample(1000, 3, 1e300, -1e300, kDown);
+    huge.widthPx = std::numeric_limits<double>::infinity();
+    log.Add(huge);
+    log.Add(Sample(2000, 3, 1.5, 2.5, kMove));
+    const std::string csv = log.Csv();
+    const size_t first = csv.find("\r\n") + 2;
+    const size_t second = csv.find("\r\n", first) + 2;
+    const std::string line = csv.substr(first, second - first);
+    EXPECT_EQ(line.substr(0, 8), "1.000,3,");
+    EXPECT_GT(line.size(), 600u);
+    EXPECT_NE(line.find(",inf,"), std::string::npos);
+    EXPECT_EQ(csv.substr(second), "2.000,3,1.50,2.50,0x0009,0.00,0.00\r\n");
+}
+
 TEST(Verdicts, CountsAndEmptyFigures) {
     const struct {
         int64_t count;
@@ -461,15 +616,13 @@ TEST(Verdicts, CountsAndEmptyFigures) {
     EXPECT_EQ(JudgeJitter(0.5), Verdict::Pass);
     EXPECT_EQ(JudgeJitter(0.51), Verdict::Fail);
     EXPECT_EQ(JudgeSeparation(std::nullopt), Verdict::NotTested);
-    EXPECT_EQ(JudgeSeparation(Separation{8.0, true}), Verdict::Pass);
-    EXPECT_EQ(JudgeSeparation(Separation{8.5, true}), Verdict::NotTested);
+    EXPECT_EQ(JudgeSeparation(Separation{8.0, 2.0}), Verdict::Pass);
+    EXPECT_EQ(JudgeSeparation(Separation{8.5, 0.0}), Verdict::NotTested);
     EXPECT_EQ(JudgeStuck(0), Verdict::Pass);
+    // The floor: the refresh rate, 60 Hz when unknown, never above the 250 Hz ceiling.
     EXPECT_EQ(RateFloorHz(0), Bar::kFallbackRefreshHz);
     EXPECT_EQ(RateFloorHz(144), 144);
-    StrokeMeasure edge{1.9, 0.9, 1.9, 100};
-    EXPECT_EQ(JudgeStroke(edge), Verdict::Pass);
-    edge.innerMaxMm = 1.1;
-    EXPECT_EQ(JudgeStroke(edge), Verdict::Fail);
+    EXPECT_EQ(RateFloorHz(300), 250);
 }
 
 } // namespace

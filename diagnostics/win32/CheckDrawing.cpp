@@ -7,81 +7,11 @@
 #include "diagnostics/CheckStrings.h"
 #include "diagnostics/PngWriter.h"
 #include "diagnostics/TextPattern.h"
+#include "diagnostics/win32/CheckPicture.h"
 #include "platform/Gdi.h"
 #include "platform/WideText.h"
 
-namespace {
-
-// Bold Arial scaled with the width as on the start screen, never below a readable size.
-int TextHeight(int width) {
-    return std::max(14, width * 26 / 1280);
-}
-
-// Fonts by height, made once and kept for the life of the process: a new font every frame
-// would have its glyphs rasterised again every frame. Only the window thread draws the checks.
-HFONT FontOf(int height) {
-    struct Entry {
-        int height;
-        HFONT font;
-    };
-    static Entry cache[8] = {};
-    static int next = 0;
-    for (const Entry& entry : cache) {
-        if (entry.font && entry.height == height) {
-            return entry.font;
-        }
-    }
-    LOGFONTW logFont = {};
-    logFont.lfHeight = -height;
-    logFont.lfWeight = FW_BOLD;
-    logFont.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(logFont.lfFaceName, L"Arial", LF_FACESIZE);
-    const HFONT font = CreateFontIndirectW(&logFont);
-    if (!font) {
-        return nullptr;
-    }
-    // The oldest entry makes room; it is not selected anywhere between two pictures.
-    Entry& slot = cache[next];
-    next = (next + 1) % 8;
-    if (slot.font) {
-        DeleteObject(slot.font);
-    }
-    slot = {height, font};
-    return font;
-}
-
-// A window colour (0x00BBGGRR) as a 32-bit DIB pixel (0x00RRGGBB).
-uint32_t Pixel(COLORREF colour) {
-    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-}
-
-void Fill(HDC dc, const RECT& rect, COLORREF colour) {
-    // ExtTextOutW with ETO_OPAQUE fills in the background colour without a brush.
-    SetBkColor(dc, colour);
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
-}
-
-// Text with a black shadow, so it reads over green and dark cells alike. Returns the height
-// DrawTextW reports.
-int DrawShadowed(HDC dc, const std::u16string& text, RECT rect, UINT format, COLORREF colour) {
-    SetBkMode(dc, TRANSPARENT);
-    const int step = 2;
-    RECT shadow = rect;
-    OffsetRect(&shadow, step, step);
-    SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextW(dc, AsWide(text.c_str()), static_cast<int>(text.size()), &shadow, format);
-    SetTextColor(dc, colour);
-    return DrawTextW(dc, AsWide(text.c_str()), static_cast<int>(text.size()), &rect, format);
-}
-
-constexpr UINT kCentred = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-constexpr const char16_t* kGap = u"     ";
-
-std::u16string UnitText(bool millimetres, CheckLookup lookup) {
-    return CheckTextOf(lookup, millimetres ? CheckText::Millimetres : CheckText::Pixels);
-}
-
-} // namespace
+using namespace CheckPicture;
 
 void DrawCoverageGrid(HDC dc, int width, int height, const CoverageGrid& grid, CheckLookup lookup) {
     using namespace CheckText;
@@ -97,9 +27,8 @@ void DrawCoverageGrid(HDC dc, int width, int height, const CoverageGrid& grid, C
         if (grid.Touched({row, column})) {
             return Pixel(CheckColour::Touched);
         }
-        const bool band = (grid.BandY() > 0 && (row == 0 || row == rows - 1)) ||
-                          (grid.BandX() > 0 && (column == 0 || column == columns - 1));
-        return Pixel(band ? CheckColour::UntouchedBand : CheckColour::Untouched);
+        return Pixel(grid.InEdgeBand({row, column}) ? CheckColour::UntouchedBand
+                                                    : CheckColour::Untouched);
     };
     const int gridWidth = std::min(width, grid.Width());
     if (gridWidth > 0 && rows > 0) {
@@ -247,23 +176,6 @@ int CrosshairArm(int width) {
 }
 
 namespace {
-
-void DrawLine(HDC dc, int x0, int y0, int x1, int y1) {
-    MoveToEx(dc, x0, y0, nullptr);
-    LineTo(dc, x1, y1);
-}
-
-// Two lines through (x, y) with a ring around it; LineTo leaves out the end pixel, so each line
-// runs one pixel further.
-void DrawCrosshair(HDC dc, int x, int y, int arm, COLORREF colour) {
-    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
-    ScopedSelect selectedPen(dc, pen.Get());
-    ScopedSelect selectedBrush(dc, GetStockObject(NULL_BRUSH));
-    DrawLine(dc, x - arm, y, x + arm + 1, y);
-    DrawLine(dc, x, y - arm, x, y + arm + 1);
-    const int ring = arm / 2;
-    Ellipse(dc, x - ring, y - ring, x + ring + 1, y + ring + 1);
-}
 
 void DrawArrow(HDC dc, double x0, double y0, double x1, double y1, COLORREF colour) {
     ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, colour));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diagnostics/win32/CheckDrawing.h"
+#include "diagnostics/win32/LineCheckDrawing.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
 #include "platform/AppState.h"
 #include "platform/Gdi.h"
@@ -24,6 +25,8 @@ int64_t ghostDurationUs = GhostWatch::kDurationUs;
 int secondsDrawn = -1; // the countdown's figure on screen
 AccuracyCheck accuracy;
 bool accuracyRan = false;
+LineCheck lines;
+bool linesRan = false;
 
 // The check's frame is composed here and copied in one BitBlt; kept while a check is shown.
 HDC frameDC = nullptr;
@@ -38,21 +41,7 @@ int64_t WatchClockUs() {
 }
 
 ReportSection ToReportSection(CheckSection section) {
-    ReportSection out;
-    out.title = std::move(section.title);
-    out.lines = std::move(section.lines);
-    switch (section.verdict) {
-    case CheckSection::Verdict::Pass:
-        out.verdict = Verdict::Pass;
-        break;
-    case CheckSection::Verdict::Fail:
-        out.verdict = Verdict::Fail;
-        break;
-    case CheckSection::Verdict::NotRun:
-        out.verdict = Verdict::NotTested;
-        break;
-    }
-    return out;
+    return ReportSection{std::move(section.title), std::move(section.lines), section.verdict};
 }
 
 // The grid's picture goes beside the report's text, named after it as the inputs' CSV is.
@@ -80,6 +69,9 @@ std::vector<ReportSection> ReportSections(const std::wstring& reportPath) {
     if (accuracyRan) {
         sections.push_back(ToReportSection(AccuracyReport(accuracy)));
     }
+    if (linesRan) {
+        sections.push_back(ToReportSection(LineReport(lines)));
+    }
     return sections;
 }
 
@@ -105,6 +97,9 @@ void FeedShownCheck(const TouchSample& sample) {
     }
     case GuidedCheck::Accuracy:
         accuracy.Feed(sample);
+        break;
+    case GuidedCheck::Lines:
+        lines.Feed(sample);
         break;
     case GuidedCheck::None:
         break;
@@ -196,14 +191,33 @@ void Show(HWND window, GuidedCheck check) {
 
 void StartGrid(HWND window) {
     const SIZE size = ClientSize(window);
-    grid = CoverageGrid(size.cx, size.cy, MeasureDiagnosticsScale(window));
+    grid = CoverageGrid(size.cx, size.cy, MeasureDiagnosticsScale(window),
+                        DiagnosticsScreenFrame(window));
     gridRan = true;
 }
 
 void StartAccuracy(HWND window) {
     const SIZE size = ClientSize(window);
-    accuracy = AccuracyCheck(size.cx, size.cy, MeasureDiagnosticsScale(window));
+    accuracy = AccuracyCheck(size.cx, size.cy, MeasureDiagnosticsScale(window),
+                             DiagnosticsScreenFrame(window));
     accuracyRan = true;
+}
+
+void StartLines(HWND window) {
+    const SIZE size = ClientSize(window);
+    lines = LineCheck(size.cx, size.cy, MeasureDiagnosticsScale(window),
+                      DiagnosticsScreenFrame(window));
+    linesRan = true;
+}
+
+// G, A and S: the check starts afresh, or is left when it is shown.
+void ToggleCheck(HWND window, GuidedCheck check, void (*start)(HWND)) {
+    if (shown == check) {
+        Show(window, GuidedCheck::None);
+        return;
+    }
+    start(window);
+    Show(window, check);
 }
 
 std::vector<uint32_t> IdsDown() {
@@ -227,12 +241,7 @@ GuidedCheck ShownGuidedCheck() {
 }
 
 void PressCoverageGridKey(HWND window) {
-    if (shown == GuidedCheck::CoverageGrid) {
-        Show(window, GuidedCheck::None);
-        return;
-    }
-    StartGrid(window);
-    Show(window, GuidedCheck::CoverageGrid);
+    ToggleCheck(window, GuidedCheck::CoverageGrid, StartGrid);
 }
 
 void PressGhostWatchKey(HWND window) {
@@ -254,12 +263,11 @@ void PressGhostWatchKey(HWND window) {
 }
 
 void PressAccuracyCheckKey(HWND window) {
-    if (shown == GuidedCheck::Accuracy) {
-        Show(window, GuidedCheck::None);
-        return;
-    }
-    StartAccuracy(window);
-    Show(window, GuidedCheck::Accuracy);
+    ToggleCheck(window, GuidedCheck::Accuracy, StartAccuracy);
+}
+
+void PressLineCheckKey(HWND window) {
+    ToggleCheck(window, GuidedCheck::Lines, StartLines);
 }
 
 LRESULT PaintGuidedCheck(HWND window) {
@@ -283,6 +291,9 @@ LRESULT PaintGuidedCheck(HWND window) {
     case GuidedCheck::Accuracy:
         DrawAccuracyCheck(frameDC, size.cx, size.cy, accuracy);
         break;
+    case GuidedCheck::Lines:
+        DrawLineCheck(frameDC, size.cx, size.cy, lines);
+        break;
     case GuidedCheck::None:
         return 1;
     }
@@ -305,6 +316,9 @@ void GuidedChecksClientResized(HWND window) {
     } else if (shown == GuidedCheck::Accuracy &&
                (accuracy.Width() != size.cx || accuracy.Height() != size.cy)) {
         StartAccuracy(window);
+    } else if (shown == GuidedCheck::Lines &&
+               (lines.Width() != size.cx || lines.Height() != size.cy)) {
+        StartLines(window);
     }
 }
 
@@ -336,6 +350,10 @@ const AccuracyCheck& CurrentAccuracyCheck() {
     return accuracy;
 }
 
+const LineCheck& CurrentLineCheck() {
+    return lines;
+}
+
 void SetGhostWatchDurationForTests(int64_t durationUs) {
     ghostDurationUs = durationUs;
 }
@@ -349,4 +367,6 @@ void ResetGuidedChecksForTests(HWND window) {
     watch = GhostWatch(ghostDurationUs);
     accuracy = AccuracyCheck();
     accuracyRan = false;
+    lines = LineCheck();
+    linesRan = false;
 }

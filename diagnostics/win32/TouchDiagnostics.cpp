@@ -236,7 +236,8 @@ void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT coun
     for (UINT i = 0; i < count; ++i) {
         const TOUCHINPUT& in = inputs[i];
         TouchSample sample;
-        sample.timeUs = s.clock.Stamp(in.dwTime, arrival);
+        sample.timeUs = s.clock.StampTouchInput(in.dwTime, arrival);
+        sample.timeResolutionUs = s.clock.ResolutionUs();
         sample.id = in.dwID;
         sample.flags = in.dwFlags;
         // Hundredths of a screen pixel; millimetres count from the monitor's corner.
@@ -335,6 +336,7 @@ Readout CurrentDiagnosticsReadout(int width, int height) {
     context.refreshHz = displayFacts.refreshHz;
     context.nowUs = now;
     context.system = touchSettings;
+    context.clock = s.clock.Facts();
     return BuildReadout(s.statistics, context);
 }
 
@@ -365,7 +367,7 @@ SystemFacts GatherSystemFacts(HWND window) {
     facts.scale = s.statistics.Scale();
     facts.digitizerFlags = static_cast<uint32_t>(GetSystemMetrics(SM_DIGITIZER));
     facts.maxTouches = GetSystemMetrics(SM_MAXIMUMTOUCHES);
-    facts.timeSource = s.clock.Source();
+    facts.clock = s.clock.Facts();
     facts.inputsSeen = s.log.Total();
     facts.inputsKept = s.log.Size();
     facts.touchSettings = ReadSystemTouchSettings();
@@ -437,6 +439,15 @@ PhysicalScale DiagnosticsScale() {
 PhysicalScale MeasureDiagnosticsScale(HWND window) {
     EnsureScale(window);
     return Current().statistics.Scale();
+}
+
+ScreenFrame DiagnosticsScreenFrame(HWND window) {
+    const RECT monitor = EnsureScale(window);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    return ScreenFrame{static_cast<double>(origin.x - monitor.left),
+                       static_cast<double>(origin.y - monitor.top), monitor.right - monitor.left,
+                       monitor.bottom - monitor.top};
 }
 
 void SetDiagnosticsScale(std::optional<PhysicalScale> scale) {

@@ -13,6 +13,7 @@
 
 #include "diagnostics/PhysicalScale.h"
 #include "diagnostics/Readout.h"
+#include "diagnostics/ScreenFrame.h"
 #include "diagnostics/SessionReport.h"
 #include "diagnostics/TouchStatistics.h"
 #include "touch/win32/TouchPaint.h"
@@ -68,6 +69,8 @@ const TouchStatistics& DiagnosticsStatistics();
 PhysicalScale DiagnosticsScale();
 // The scale, measured for the window's monitor first when no input has been measured yet.
 PhysicalScale MeasureDiagnosticsScale(HWND window);
+// Where the window's client area stands on its monitor, for the edge bands of the checks.
+ScreenFrame DiagnosticsScreenFrame(HWND window);
 SystemFacts GatherSystemFacts(HWND window);
 
 // For test programs and benchmarks: a fixed scale in place of the monitor's (an unknown one

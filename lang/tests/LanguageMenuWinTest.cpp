@@ -474,10 +474,10 @@ TEST_F(LanguageMenuTest, TranslateInTheMenuWritesTheTemplate) {
 std::u16string TranslationWithout16And17() {
     std::u16string text = u"LastUpdated=03.MAR.2026\r\n";
     for (int id = 1; id < kStringSlots; ++id) {
+        const char16_t* reference = LanguageStrings[kReferenceLanguage][id];
         if (id == 16 || id == 17) {
             continue;
         }
-        const char16_t* reference = LanguageStrings[kReferenceLanguage][id];
         if (reference != nullptr && reference[0] != 0) {
             text += FormatDecimal(id) + u"=DE " + reference + u"\r\n";
         }
@@ -496,8 +496,8 @@ TEST_F(LanguageMenuTest, LoadingATranslationFileSwitchesTheLookupAndReportsItsCo
     }
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, L"Translate");
-    // 97 of the reference's 99 non-empty texts.
-    EXPECT_EQ(box.text, L"97 %\n\nmiss:\n16=Screen \n17=Window \n");
+    // 105 of the reference's 107 non-empty texts.
+    EXPECT_EQ(box.text, L"98 %\n\nmiss:\n16=Screen \n17=Window \n");
     EXPECT_TRUE(FileStringsActive.load());
     EXPECT_EQ(std::u16string(LookupString(40)), u"DE " + std::u16string(LanguageStrings[1][40]));
     EXPECT_EQ(std::u16string(LookupString(16)), u"str:16?");
@@ -553,12 +553,8 @@ TEST_F(LanguageMenuTest, LoadFromFileInTheMenuPicksAFileAndRepaints) {
     ASSERT_TRUE(dialog) << "no open-file dialog";
     ASSERT_TRUE(box.shown) << "no report";
     EXPECT_EQ(box.caption, L"Translate");
-    // 2 of the reference's 99 non-empty texts.
-    EXPECT_EQ(box.text.rfind(L"2 %\n\nmiss:\n0=01.JAN.2025\n12=Windows takes 3- and 4-finger "
-                             L"touches: turn off its touch gestures in Settings\n13=",
-                             0),
-              0u)
-        << box.text;
+    // 2 of the reference's 107 non-empty texts.
+    EXPECT_EQ(box.text.rfind(L"1 %\n\nmiss:\n0=01.JAN.2025\n1=Line %1 of %2: ", 0), 0u) << box.text;
     EXPECT_EQ(std::u16string(LookupString(16)), u"Bildschirm ");
     EXPECT_EQ(std::u16string(LookupString(40)), u"str:40?");
     // The whole window shows the start screen again, now with the file's texts.

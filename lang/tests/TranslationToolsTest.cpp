@@ -244,13 +244,13 @@ TEST_F(TranslationTools, CoverageReports) {
     LoadRealArchive();
     const ReportCase cases[] = {
         {"complete", {}, true, u"100 %"},
-        {"all but 16 and 17", {16, 17}, true, u"97 %\n\nmiss:\n16=Screen \n17=Window \n"},
+        {"all but 16 and 17", {16, 17}, true, u"98 %\n\nmiss:\n16=Screen \n17=Window \n"},
         // Without key lines id 0 ("01.JAN.2025", the last key line's value) is missing.
-        {"no key lines", {}, false, u"98 %\n\nmiss:\n0=01.JAN.2025\n"},
+        {"no key lines", {}, false, u"99 %\n\nmiss:\n0=01.JAN.2025\n"},
         {"twelve missing",
          {16, 17, 40, 41, 42, 44, 45, 47, 48, 49, 51},
          false,
-         u"87 %\n\nmiss:\n0=01.JAN.2025\n16=Screen \n17=Window \n"
+         u"88 %\n\nmiss:\n0=01.JAN.2025\n16=Screen \n17=Window \n"
          u"40=This is a small program, but an effective solution!\n"
          u"41=How to quickly test your touchscreen for the multi-touch function \n"
          u"42=<< \n44=Touch your touchscreen with one or more fingers \n"
@@ -260,7 +260,7 @@ TEST_F(TranslationTools, CoverageReports) {
         {"ten missing",
          {16, 17, 40, 41, 42, 44, 45, 47, 48},
          false,
-         u"89 %\n\nmiss:\n0=01.JAN.2025\n16=Screen \n17=Window \n"
+         u"90 %\n\nmiss:\n0=01.JAN.2025\n16=Screen \n17=Window \n"
          u"40=This is a small program, but an effective solution!\n"
          u"41=How to quickly test your touchscreen for the multi-touch function \n"
          u"42=<< \n44=Touch your touchscreen with one or more fingers \n"
@@ -279,24 +279,22 @@ TEST_F(TranslationTools, EmptyAndEmptiedEntriesCountAsMissing) {
     LoadRealArchive();
     // "16=" sets id 16 to the empty text: present in the table, but not translated.
     std::u16string text = TranslationOfReference({16}, true) + u"16=\r\n";
-    EXPECT_EQ(Show(ApplyTranslationText(text)), Show(u"98 %\n\nmiss:\n16=Screen \n"));
+    EXPECT_EQ(Show(ApplyTranslationText(text)), Show(u"99 %\n\nmiss:\n16=Screen \n"));
     ASSERT_NE(FileStrings[16].load(), nullptr);
     EXPECT_EQ(FileStrings[16].load()[0], 0);
 
-    // An empty file lists all 99 wanted ids: nine lines (the ninth is 31, "... %2"), the dots,
-    // then the other 90.
+    // An empty file lists all 107 wanted ids: nine lines (the ninth is 9, "lifts lost %1"), the
+    // dots, then the other 98.
     const std::u16string report = ApplyTranslationText(u"");
     const std::u16string expectedTail =
-        u"%2\n........\n"
-        u"32,33,34,35,36,37,38,39,40,41,42,44,45,47,48,49,50,51,52,53,54,55,56,60,61,62,63,"
+        u"%1\n........\n"
+        u"12,13,14,15,16,17,30,31,32,33,34,35,"
+        u"36,37,38,39,40,41,42,44,45,47,48,49,50,51,52,53,54,55,56,60,61,62,63,"
         u"65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,87,"
         u"88,89,90,91,92,93,94,95,96,97,98,100,101,102,103,104,105,106,107,108,"
         u"109,110,111,112,113,114,115,116,117,118,119,120,121,122,123,124,125,"
         u"126,127,";
-    ASSERT_EQ(report.rfind(u"0 %\n\nmiss:\n0=01.JAN.2025\n12=Windows takes 3- and 4-finger "
-                           u"touches: turn off its touch gestures in Settings\n",
-                           0),
-              0u);
+    ASSERT_EQ(report.rfind(u"0 %\n\nmiss:\n0=01.JAN.2025\n1=Line %1 of %2: ", 0), 0u);
     ASSERT_GE(report.size(), expectedTail.size());
     EXPECT_EQ(Show(report.substr(report.size() - expectedTail.size())), Show(expectedTail));
 }

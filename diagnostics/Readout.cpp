@@ -66,9 +66,10 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
         PatternOf(lookup, DiagText::BeyondTen, {FormatInteger(statistics.BeyondTableCount())}),
         false, {});
     if (statistics.PalmCount() > 0) {
-        AddFigure(header,
-                  PatternOf(lookup, DiagText::PalmContacts, {FormatInteger(statistics.PalmCount())}),
-                  false, {});
+        AddFigure(
+            header,
+            PatternOf(lookup, DiagText::PalmContacts, {FormatInteger(statistics.PalmCount())}),
+            false, {});
     }
     if (const int64_t lost = statistics.EndedCount(ContactEnd::LiftLost); lost > 0) {
         AddFigure(header, PatternOf(lookup, DiagText::LiftsLost, {FormatInteger(lost)}), false, {});

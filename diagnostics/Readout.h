@@ -37,7 +37,7 @@ struct ReadoutContext {
     double refreshHz = 0; // 0: unknown
     int64_t nowUs = 0;    // in the statistics' clock, for how long a stuck contact is silent
     SystemTouchSettings system;
-    ClockFacts clock;     // named in the header once the times come from arrival
+    ClockFacts clock; // named in the header once the times come from arrival
 };
 
 struct Readout {

@@ -129,11 +129,11 @@ class RestWindow {
 // How a contact's measuring ended. Each kind is counted apart; kinds that later inputs bring
 // (a contact the system canceled, one cut off by the window losing focus) join them here.
 enum class ContactEnd : uint8_t {
-    Down,     // still measured
-    Lifted,   // its up arrived
-    LiftLost, // a touch-down came for its id, or it gave way while silent longest
+    Down,        // still measured
+    Lifted,      // its up arrived
+    LiftLost,    // a touch-down came for its id, or it gave way while silent longest
     Interrupted, // the window lost the input while it was down: its lift may never come
-    Count_,   // the number of kinds
+    Count_,      // the number of kinds
 };
 inline constexpr size_t kContactEndKinds = static_cast<size_t>(ContactEnd::Count_);
 

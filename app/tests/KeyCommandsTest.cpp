@@ -180,9 +180,9 @@ TEST(KeyCommands, KeysAreAskedInTheirFixedOrder) {
         [](KeyCommand) {},
     };
     RunKeyDown(kFirst, handlers);
-    const std::vector<int> order = {Vk::Escape, Vk::Return, Vk::Back, Vk::F1, Vk::T,
-                                    Vk::X,      Vk::F11,    Vk::D,    Vk::C,  Vk::I,
-                                    Vk::R,      Vk::G,      Vk::H,    Vk::A,  Vk::S, Vk::W};
+    const std::vector<int> order = {Vk::Escape, Vk::Return, Vk::Back, Vk::F1, Vk::T, Vk::X,
+                                    Vk::F11,    Vk::D,      Vk::C,    Vk::I,  Vk::R, Vk::G,
+                                    Vk::H,      Vk::A,      Vk::S,    Vk::W};
     EXPECT_EQ(asked, order);
 }
 
@@ -210,7 +210,8 @@ TEST(KeyCommands, EachCommandRunsBeforeTheNextKeyIsAsked) {
 TEST(KeyCommands, KeyUpLooksOnlyAtTheReleasedKey) {
     EXPECT_EQ(KeyUpCommand(Vk::F2), KeyCommand::StartSpeedTest);
     EXPECT_EQ(KeyUpCommand(Vk::L), KeyCommand::ShowLanguageMenu);
-    for (int vk : {Vk::Escape, Vk::F1, Vk::F11, Vk::T, Vk::D, Vk::G, Vk::H, Vk::A, Vk::S, Vk::W, 0}) {
+    for (int vk :
+         {Vk::Escape, Vk::F1, Vk::F11, Vk::T, Vk::D, Vk::G, Vk::H, Vk::A, Vk::S, Vk::W, 0}) {
         EXPECT_EQ(KeyUpCommand(vk), KeyCommand::None) << vk;
     }
 }

@@ -278,7 +278,8 @@ void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId) {
         return;
     }
     Current().statistics.Tick(NowUs());
-    InvalidateRect(window, nullptr, FALSE);
+    // Over the touch picture only what changed is copied; elsewhere the whole window is drawn.
+    RefreshTouchFrame(window);
 }
 
 Readout CurrentDiagnosticsReadout(int width, int height) {

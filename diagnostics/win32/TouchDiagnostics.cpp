@@ -14,6 +14,7 @@
 #include "lang/LanguageArchive.h"
 #include "lang/StringLookup.h"
 #include "platform/Gdi.h"
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 #include "touch/ContactTable.h"
 
@@ -180,7 +181,8 @@ std::optional<std::wstring> ReportFolder() {
         return *reportFolder;
     }
     wchar_t documents[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))) {
+    if (FAILED(late::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT,
+                                      documents))) {
         return std::nullopt;
     }
     const std::wstring folder = std::wstring(documents) + L"\\Quillfern";
@@ -373,7 +375,7 @@ std::optional<std::wstring> WriteDiagnosticsReport(HWND window) {
     if (reportOpener) {
         reportOpener(text);
     } else {
-        ShellExecuteW(window, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        late::ShellExecuteW(window, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
     return text;
 }

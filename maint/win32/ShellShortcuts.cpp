@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "maint/MakerAddress.h"
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 
 namespace {
@@ -33,7 +34,7 @@ BOOL OpenExplorerWith(const std::wstring& parameters) {
     info.lpDirectory = nullptr;
     info.nShow = SW_SHOWNORMAL;
     info.lpClass = nullptr;
-    return ShellExecuteExW(&info);
+    return late::ShellExecuteExW(&info);
 }
 
 void OpenTouchCalibration() {
@@ -41,6 +42,6 @@ void OpenTouchCalibration() {
 }
 
 void OpenMakerPage() {
-    ShellExecuteW(nullptr, L"open", AsWide(MakerPageAddress()), nullptr, nullptr, SW_SHOW);
+    late::ShellExecuteW(nullptr, L"open", AsWide(MakerPageAddress()), nullptr, nullptr, SW_SHOW);
     PostQuitMessage(0);
 }

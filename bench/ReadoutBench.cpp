@@ -17,25 +17,13 @@
 #include "lang/win32/ArchiveLoad.h"
 #include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
+#include "tests/support/TouchFrameWindow.h"
 #include "touch/win32/TouchPaint.h"
 
 namespace {
 
 using bench::Median;
 using bench::TimeBlock;
-
-LRESULT CALLBACK BenchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        return PaintContacts(window);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_TOUCH:
-        return HandleTouchMessage(window, wParam, lParam, DiagnosticsFeedTouchInputs);
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
 
 // One report of each of ten contacts spread over the window, each up to 24 pixels off its place
 // and back, 3 pixels a frame, 8 ms apart with a contact size.
@@ -117,7 +105,7 @@ int main() {
         std::printf("no language archive\n");
         return 1;
     }
-    bench::RegisterWindowClass(instance, L"QuillfernReadoutBench", BenchWindowProc);
+    bench::RegisterWindowClass(instance, L"QuillfernReadoutBench", touchframe::WindowProc);
     SetDiagnosticsScale(ScaleFromDpi(141, 141));
     SetTouchFrameOverlay(&DiagnosticsReadoutOverlay);
     std::printf("ten moving contacts, one WM_TOUCH + WM_PAINT per frame; ms per frame, median of "

@@ -729,6 +729,32 @@ TEST_F(TouchWindowTest, CompositionBitmapIsKeptWhileTheSizeStaysAndReplacedWhenI
     }
 }
 
+// The copies a step made to the window: at most mostCopied pixels and no whole frame, or at
+// least one whole frame (mostCopied < 0).
+void ExpectCopied(const GdiCounts& counts, const RECT& client, long long mostCopied) {
+    if (mostCopied < 0) {
+        EXPECT_GE(FullFrameCopies(counts, client), 1);
+    } else {
+        EXPECT_LE(counts.windowPixels, mostCopied);
+        EXPECT_EQ(FullFrameCopies(counts, client), 0);
+    }
+}
+
+// The window equals the touch picture of the table composed afresh, with over drawn over it.
+void ExpectWholePicture(const Capture& capture, const std::function<void(HDC)>& over) {
+    Canvas reference(capture.width, capture.height);
+    ASSERT_TRUE(reference.Ok());
+    DrawReference(reference.Dc(), capture.width, capture.height, AppState.touchContacts);
+    if (over) {
+        over(reference.Dc());
+    }
+    GdiFlush();
+    const touchcheck::Difference d = touchcheck::Compare(
+        capture.width, capture.height, [&](int x, int y) { return capture.At(x, y); },
+        [&](int x, int y) { return reference.At(x, y); });
+    EXPECT_EQ(d.pixels, 0) << "first at " << d.first;
+}
+
 // The window after each step of a touch session equals a full repaint of the table, pixel for
 // pixel, while each touch message copies only the boxes of the circles it changed.
 TEST_F(TouchWindowTest, EveryMessageLeavesTheFullPictureAndCopiesOnlyWhatChanged) {
@@ -833,25 +859,13 @@ TEST_F(TouchWindowTest, EveryMessageLeavesTheFullPictureAndCopiesOnlyWhatChanged
         AppState.speedTestRunning = 0;
         RECT client{};
         GetClientRect(window, &client);
-        if (step.mostCopied == kFull) {
-            EXPECT_GE(FullFrameCopies(counts, client), 1);
-        } else {
-            EXPECT_LE(counts.windowPixels, step.mostCopied);
-            EXPECT_EQ(FullFrameCopies(counts, client), 0);
-        }
+        ExpectCopied(counts, client, step.mostCopied);
         if (!AnyContactActive(AppState.touchContacts)) {
             continue; // the start screen's paint
         }
         const Capture capture = Paint();
         ASSERT_EQ(capture.width, client.right);
-        Canvas reference(capture.width, capture.height);
-        ASSERT_TRUE(reference.Ok());
-        DrawReference(reference.Dc(), capture.width, capture.height, AppState.touchContacts);
-        GdiFlush();
-        const touchcheck::Difference d = touchcheck::Compare(
-            capture.width, capture.height, [&](int x, int y) { return capture.At(x, y); },
-            [&](int x, int y) { return reference.At(x, y); });
-        EXPECT_EQ(d.pixels, 0) << "first at " << d.first;
+        ExpectWholePicture(capture, nullptr);
     }
 }
 
@@ -1004,27 +1018,14 @@ TEST_F(TouchWindowTest, AnOverlayIsCopiedOnlyWhereItChangedAndLeavesTheFullPictu
         const GdiCalls::Counts counts = GdiCalls::Stop();
         RECT client{};
         GetClientRect(window, &client);
-        if (step.mostCopied < 0) {
-            EXPECT_GE(FullFrameCopies(counts, client), 1);
-        } else {
-            EXPECT_LE(counts.windowPixels, step.mostCopied);
-            EXPECT_EQ(FullFrameCopies(counts, client), 0);
-        }
+        ExpectCopied(counts, client, step.mostCopied);
         // The paint asked for without invalidating anything is done once, not again and again.
         MSG message;
         EXPECT_FALSE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_NOREMOVE));
         EXPECT_FALSE(UpdatePending());
         const Capture capture = Paint();
         ASSERT_EQ(capture.width, client.right);
-        Canvas reference(capture.width, capture.height);
-        ASSERT_TRUE(reference.Ok());
-        DrawReference(reference.Dc(), capture.width, capture.height, AppState.touchContacts);
-        DrawBlocks(reference.Dc(), OverlayDue(), nullptr);
-        GdiFlush();
-        const touchcheck::Difference d = touchcheck::Compare(
-            capture.width, capture.height, [&](int x, int y) { return capture.At(x, y); },
-            [&](int x, int y) { return reference.At(x, y); });
-        EXPECT_EQ(d.pixels, 0) << "first at " << d.first;
+        ExpectWholePicture(capture, [](HDC dc) { DrawBlocks(dc, OverlayDue(), nullptr); });
     }
     EXPECT_GT(BlockPixels(overlayWanted), 0);
     overlayShown = false;

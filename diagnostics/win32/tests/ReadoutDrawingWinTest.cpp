@@ -13,6 +13,7 @@
 #include "platform/AppState.h"
 #include "platform/Gdi.h"
 #include "tests/support/FakeTouch.h"
+#include "tests/support/TouchFrameWindow.h"
 #include "tests/support/WinTestSupport.h"
 #include "touch/tests/TouchFrameCheck.h"
 #include "touch/win32/TouchPaint.h"
@@ -355,25 +356,12 @@ TEST_F(ReadoutFrameTest, EachFrameIsTheWholePictureWithTheFiguresDueDrawnAsText)
 // change copies only what changed (pixels drawn beforehand far from every contact and line
 // survive it); the frame that switches the figures on, and one whose lines come and go, may be
 // whole.
-LRESULT CALLBACK TouchFrameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        return PaintContacts(window);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_TOUCH:
-        return HandleTouchMessage(window, wParam, lParam, DiagnosticsFeedTouchInputs);
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
-
 TEST(ReadoutWindowTest, EachFrameIsTheWholePictureAndCopiesOnlyWhatChanged) {
     AppState.instance = GetModuleHandleW(nullptr);
     ASSERT_TRUE(LoadLanguageArchive());
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = TouchFrameWindowProc;
+    windowClass.lpfnWndProc = touchframe::WindowProc;
     windowClass.hInstance = AppState.instance;
     windowClass.lpszClassName = L"QuillfernReadoutWindowTest";
     RegisterClassExW(&windowClass);

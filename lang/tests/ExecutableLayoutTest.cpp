@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,22 @@ struct Section {
     uint32_t rawOffset;
 };
 
+// Code, data, resources. Built by a function: GCC 12 warns of a dangling pointer when a
+// member's default is a vector made from a list.
+std::vector<Section> ThreeSections() {
+    static const Section sections[] = {{0x2000, 0x1000, 0x2000, 0x400},
+                                       {0x800, 0x3000, 0xA00, 0x2400},
+                                       {0x1200, 0x5000, 0x1400, 0x2E00}};
+    return std::vector<Section>(std::begin(sections), std::end(sections));
+}
+
 struct Image {
     bool plus = true; // PE32+, else PE32
     uint32_t peAt = 0x80;
     uint32_t directories = 16;
     uint32_t resourceRva = 0x5000;
     uint32_t resourceSize = 0x300;
-    std::vector<Section> sections = {{0x2000, 0x1000, 0x2000, 0x400},
-                                     {0x800, 0x3000, 0xA00, 0x2400},
-                                     {0x1200, 0x5000, 0x1400, 0x2E00}};
+    std::vector<Section> sections = ThreeSections();
 };
 
 constexpr uint64_t kFileSize = 0x4200; // the last section ends there

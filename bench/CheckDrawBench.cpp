@@ -1,6 +1,9 @@
 // Times a coverage-grid frame against a bare frame copy of the same size, in the same run.
-// Grid frame: DrawCoverageGrid into a reused memory DC, then one BitBlt of it to the window.
-// Baseline: one black FillRect into the same memory DC and one BitBlt of it to the window.
+// Grid frame, as the window draws it while a finger strokes: two more reports fed, the kept
+// picture drawn again where they changed it (CoverageGridPainter), then one BitBlt of the whole
+// frame to the window. Baseline: one black FillRect into the same memory DC and one BitBlt of
+// it to the window. For information, the whole picture drawn afresh each frame beside them.
+// Target: the grid frame at most 1.3x the bare one at both sizes with 396 touched cells.
 // Run under Wine in a display of at least 3840 x 2160 (e.g. Xvfb :77 -screen 0 3840x2160x24).
 #include <windows.h>
 
@@ -59,31 +62,67 @@ bool Measure(HINSTANCE instance, int width, int height, int blocks, int frames) 
     };
     const int dotCounts[] = {0, 2000, static_cast<int>(CoverageGrid::kMaxDots)};
     for (int dots : dotCounts) {
-        const CoverageGrid grid = HalfStrokedGrid(width, height, dots);
+        CoverageGrid grid = HalfStrokedGrid(width, height, dots);
+        const int touched = grid.CellCount() - grid.CellsLeft();
+        const size_t dotsAtStart = grid.DotCount();
+        // The stroke goes on along the stroked rows, 9 px a report: new dots, the oldest
+        // forgotten once the ring is full, the cells touched already.
+        const std::vector<int>& ys = grid.RowEdges();
+        int report = 0;
+        const auto feed = [&] {
+            for (int i = 0; i < 2; ++i, ++report) {
+                const int row = (report * 9 / width) % ((grid.Rows() + 1) / 2) * 2;
+                TouchSample sample;
+                sample.flags = TouchFlag::Move;
+                sample.clientX = (report * 9) % width;
+                sample.clientY = (ys[row] + ys[row + 1]) / 2 + report % 5 - 2;
+                grid.Feed(sample);
+            }
+        };
+        CoverageGridPainter painter;
         const auto gridFrame = [&] {
+            feed();
+            ScopedGdiObject<HRGN> area(CreateRectRgn(0, 0, 0, 0));
+            if (painter.AddChanges(memory.Get(), width, height, grid, area.Get())) {
+                SelectClipRgn(memory.Get(), area.Get());
+                painter.Draw(memory.Get(), width, height, grid, area.Get());
+                SelectClipRgn(memory.Get(), nullptr);
+            } else {
+                painter.Draw(memory.Get(), width, height, grid, nullptr);
+            }
+            BitBlt(windowDC.Get(), 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
+        };
+        const auto wholeFrame = [&] {
+            feed();
             DrawCoverageGrid(memory.Get(), width, height, grid);
             BitBlt(windowDC.Get(), 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
         };
         for (int i = 0; i < 3; ++i) {
-            gridFrame();
+            wholeFrame();
             bare();
         }
-        // Blocks of the two sides alternate, so that load from other processes hits both.
+        // Blocks of the sides alternate, so that load from other processes hits them alike.
         std::vector<double> gridTimes;
         std::vector<double> bareTimes;
+        std::vector<double> wholeTimes;
         for (int i = 0; i < blocks; ++i) {
+            wholeTimes.push_back(TimeBlock(frames, wholeFrame));
+            painter.Forget(); // the whole frames drew over it
+            gridFrame();
             gridTimes.push_back(TimeBlock(frames, gridFrame));
             bareTimes.push_back(TimeBlock(frames, bare));
         }
         const double g = Median(gridTimes);
         const double b = Median(bareTimes);
+        const double w = Median(wholeTimes);
         const double gFast = *std::min_element(gridTimes.begin(), gridTimes.end());
         const double bFast = *std::min_element(bareTimes.begin(), bareTimes.end());
         std::printf("%4d x %4d  %3d x %2d cells, %3d touched, %4zu dots  grid %7.3f ms  "
-                    "bare %7.3f ms  ratio %4.2f (fastest blocks %6.3f / %6.3f = %4.2f)  %s\n",
-                    width, height, grid.Columns(), grid.Rows(), grid.CellCount() - grid.CellsLeft(),
-                    grid.DotCount(), g, b, g / b, gFast, bFast, gFast / bFast,
-                    g / b <= 1.3 ? "target <= 1.3 met" : "target <= 1.3 MISSED");
+                    "bare %7.3f ms  ratio %4.2f (fastest blocks %6.3f / %6.3f = %4.2f)  %s  "
+                    "(whole picture each frame %7.3f ms, %4.2f)\n",
+                    width, height, grid.Columns(), grid.Rows(), touched, dotsAtStart, g, b, g / b,
+                    gFast, bFast, gFast / bFast,
+                    g / b <= 1.3 ? "target <= 1.3 met" : "target <= 1.3 MISSED", w, w / b);
     }
     DestroyWindow(window);
     return true;

@@ -1,4 +1,5 @@
-// Prints the LZARI decoder's output rate on the real archive text and on a 1 MiB text, the
+// Prints the LZARI decoder's output rate on the real archive text and on a 1 MiB text beside the
+// one-bit-at-a-time decoder it replaced (target: at least 1.6x its rate on the archive), the
 // encoder's input rate, block against text sizes, and the native time of the whole block load.
 //
 // lzari_bench [archive text (.utf16)]   (default: the one this build packed)
@@ -6,6 +7,7 @@
 #include "lang/LanguageArchive.h"
 #include "lang/LzariDecoder.h"
 #include "lang/LzariEncoder.h"
+#include "lang/tests/StepwiseLzariDecoder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,29 +61,43 @@ Bytes MegabyteText(const Bytes& text) {
     return out;
 }
 
-bool Measure(const char* name, const Bytes& text) {
-    Bytes block;
-    const double encodeSeconds =
-        BestSeconds([&] { block = EncodeLzari(text.data(), text.size()); }, 1.0);
-    Bytes output(text.size());
-    const double decodeSeconds = BestSeconds(
+template <typename Decoder> double DecodeSeconds(const Bytes& block, Bytes& output) {
+    return BestSeconds(
         [&] {
-            LzariDecoder decoder;
+            Decoder decoder;
             decoder.DecodeToMemory(block.data(), static_cast<uint32_t>(block.size()), output.data(),
                                    static_cast<uint32_t>(output.size()));
         },
         1.0);
-    if (output != text) {
-        std::fprintf(stderr, "%s: the block does not decode to the text\n", name);
-        return false;
+}
+
+// Decode speed-up over the one-bit-at-a-time decoder, or 0 when a block did not decode.
+double Measure(const char* name, const Bytes& text) {
+    Bytes block;
+    const double encodeSeconds =
+        BestSeconds([&] { block = EncodeLzari(text.data(), text.size()); }, 1.0);
+    Bytes output(text.size());
+    Bytes stepwiseOutput(text.size());
+    // Alternating, best of each: the machine's load hits both alike.
+    double decodeSeconds = 1e30;
+    double stepwiseSeconds = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        decodeSeconds = std::min(decodeSeconds, DecodeSeconds<LzariDecoder>(block, output));
+        stepwiseSeconds =
+            std::min(stepwiseSeconds, DecodeSeconds<StepwiseLzariDecoder>(block, stepwiseOutput));
     }
-    std::printf("%-22s text %9zu B  block %8zu B (%5.2f %%)  decode %7.1f MB/s (%.3f ms)  "
-                "encode %6.2f MB/s (%.1f ms)\n",
+    if (output != text || stepwiseOutput != text) {
+        std::fprintf(stderr, "%s: the block does not decode to the text\n", name);
+        return 0;
+    }
+    std::printf("%-22s text %9zu B  block %8zu B (%5.2f %%)  decode %7.1f MB/s (%.3f ms), "
+                "one bit at a time %6.1f MB/s: %4.2fx  encode %6.2f MB/s (%.1f ms)\n",
                 name, text.size(), block.size(),
                 100.0 * static_cast<double>(block.size()) / static_cast<double>(text.size()),
                 MegabytesPerSecond(text.size(), decodeSeconds), decodeSeconds * 1e3,
+                MegabytesPerSecond(text.size(), stepwiseSeconds), stepwiseSeconds / decodeSeconds,
                 MegabytesPerSecond(text.size(), encodeSeconds), encodeSeconds * 1e3);
-    return true;
+    return stepwiseSeconds / decodeSeconds;
 }
 
 } // namespace
@@ -94,9 +110,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", path);
         return 1;
     }
-    if (!Measure("archive text", text) || !Measure("1 MiB text", MegabyteText(text))) {
+    const double speedUp = Measure("archive text", text);
+    if (speedUp == 0 || Measure("1 MiB text", MegabyteText(text)) == 0) {
         return 1;
     }
+    std::printf("archive text: %4.2fx the one-bit-at-a-time decoder, target >= 1.6: %s\n", speedUp,
+                speedUp >= 1.6 ? "met" : "MISSED");
     const Bytes block = EncodeLzari(text.data(), text.size());
     bool loaded = true;
     const double loadSeconds = BestSeconds(

@@ -1,8 +1,10 @@
-// Arbitrary bytes as an LZARI block: the decoder must stay inside its exact-size buffers and end.
+// Arbitrary bytes as an LZARI block: the decoder must stay inside its exact-size buffers, end,
+// and store exactly what the one-bit-at-a-time decoder it replaced stores.
 // The same bytes, taken as plain data, must survive an encode and decode unchanged.
 
 #include "lang/LzariDecoder.h"
 #include "lang/LzariEncoder.h"
+#include "lang/tests/StepwiseLzariDecoder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LzariDecoder decoder;
     decoder.DecodeToMemory(block.get(), static_cast<uint32_t>(size), output.get(), capacity);
     if (decoder.DecodedLength() != length) {
+        std::abort();
+    }
+    auto stepwiseOutput = std::make_unique<uint8_t[]>(capacity);
+    StepwiseLzariDecoder stepwise;
+    stepwise.DecodeToMemory(block.get(), static_cast<uint32_t>(size), stepwiseOutput.get(),
+                            capacity);
+    if (capacity != 0 && std::memcmp(output.get(), stepwiseOutput.get(), capacity) != 0) {
         std::abort();
     }
 

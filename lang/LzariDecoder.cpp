@@ -1,7 +1,13 @@
 #include "lang/LzariDecoder.h"
 
+#include <bit>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QUILLFERN_LZARI_SSE2 1
+#endif
 
 using namespace lzari;
 
@@ -22,6 +28,47 @@ const uint16_t* PositionOfTable() {
     return table.get();
 }
 
+// The first s from 1 whose cumulative entry is not above x. Entries fall strictly from the total
+// at 0 to 0 at kSymbolCount, and symbols are kept in order of falling frequency, so the symbol
+// wanted is most often among the first few dozen: a scan of eight entries at a time finds it
+// sooner than a binary search, whose every step waits for the load before.
+uint32_t FirstSymbolNotAbove(const uint16_t* cumulative, uint32_t x) {
+#ifdef QUILLFERN_LZARI_SSE2
+    // Entries stay below 0x8000, so signed compares serve; an x above every entry finds 1
+    // either way.
+    const __m128i limit = _mm_set1_epi16(static_cast<short>(x < 0x7FFF ? x : 0x7FFF));
+    for (uint32_t s = 1;; s += 8) {
+        const __m128i entries = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cumulative + s));
+        const auto above =
+            static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi16(entries, limit)));
+        if (above != 0xFFFF) {
+            return s + static_cast<uint32_t>(std::countr_one(above)) / 2;
+        }
+    }
+#else
+    uint32_t s = 1;
+    while (cumulative[s] > x) {
+        ++s;
+    }
+    return s;
+#endif
+}
+
+// Adds 1 to entries 0..count-1.
+void AddOneBelow(uint16_t* cumulative, uint32_t count) {
+    uint32_t k = 0;
+#ifdef QUILLFERN_LZARI_SSE2
+    const __m128i one = _mm_set1_epi16(1);
+    for (; k + 8 <= count; k += 8) {
+        auto* at = reinterpret_cast<__m128i*>(cumulative + k);
+        _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), one));
+    }
+#endif
+    for (; k < count; ++k) {
+        ++cumulative[k];
+    }
+}
+
 } // namespace
 
 LzariDecoder::LzariDecoder() {
@@ -31,6 +78,7 @@ LzariDecoder::LzariDecoder() {
     std::memset(byteToSymbol, 0, sizeof byteToSymbol);
     std::memset(symbolToByte, 0, sizeof symbolToByte);
     std::memset(symbolFrequency, 0, sizeof symbolFrequency);
+    // Its entries past kSymbolCount stay 0 for good: only the scan reads them.
     std::memset(symbolCumulative, 0, sizeof symbolCumulative);
     std::memset(positionCumulative, 0, sizeof positionCumulative);
 }
@@ -81,51 +129,61 @@ void LzariDecoder::UpdateModel(uint32_t symbol) {
         byteToSymbol[byteAtI] = static_cast<uint16_t>(symbol);
     }
     ++symbolFrequency[i];
-    for (uint32_t k = 0; k < i; ++k) {
-        ++symbolCumulative[k];
-    }
+    AddOneBelow(symbolCumulative, i);
 }
 
 struct LzariDecoder::Coder {
     uint32_t low;
     uint32_t high;
     uint32_t value;
-    uint32_t inputByte;
-    uint32_t bitMask;
+    uint64_t bits;  // the stream's next bits, the first one at the top
+    uint32_t count; // how many of them are there
     const uint8_t* input;
     uint32_t position;
     uint32_t size;
 
-    uint32_t NextBit() {
-        bitMask >>= 1;
-        if (bitMask == 0) {
-            // Past the block every bit is 1, so no read ever leaves the caller's buffer.
-            if (position < size) {
-                inputByte = input[position++];
-            } else {
-                inputByte = 0xFF;
+    // The next n (1 to 32) bits of the stream, the first one highest. Past the block every bit
+    // is 1, so no read ever leaves the caller's buffer.
+    uint32_t Take(uint32_t n) {
+        if (count < n) {
+            while (count <= 56) {
+                const uint64_t byte = position < size ? input[position++] : 0xFF;
+                bits |= byte << (56 - count);
+                count += 8;
             }
-            bitMask = 0x80;
         }
-        return (inputByte & bitMask) != 0 ? 1u : 0u;
+        const auto out = static_cast<uint32_t>(bits >> (64 - n));
+        bits <<= n;
+        count -= n;
+        return out;
     }
 
+    // The same registers as doubling one bit at a time would leave, a run of like steps at
+    // once; value's arithmetic wraps as the one-bit steps' does, also for a damaged block. A
+    // step of the first kind applies while low and high - 1 agree in their top bit (the 17th),
+    // so a run of them is as long as their leading bits agree; it takes that many bits off the
+    // top of both. Afterwards low < half < high, and a step of the second kind applies while
+    // low's next bit is 1 and high - 1's is 0; each one leaves those bits as they were.
     void Renormalise() {
-        for (;;) {
-            if (low >= kHalf) {
-                value -= kHalf;
-                low -= kHalf;
-                high -= kHalf;
-            } else if (low >= kQuarter && high <= kThreeQuarters) {
-                value -= kQuarter;
-                low -= kQuarter;
-                high -= kQuarter;
-            } else if (high > kHalf) {
-                return;
-            }
-            low += low;
-            high += high;
-            value = 2 * value + NextBit();
+        const uint32_t differ = low ^ (high - 1);
+        const uint32_t settled =
+            differ != 0 ? static_cast<uint32_t>(std::countl_zero(differ)) - 15 : 17;
+        if (settled != 0) {
+            const uint32_t prefix = low >> (17 - settled);
+            low = (low << settled) & (kTop - 1);
+            high = (((high - 1) << settled) & (kTop - 1)) + (1u << settled);
+            value = (value << settled) - (prefix << 17) + Take(settled);
+        }
+        const auto ones = static_cast<uint32_t>(std::countl_zero(~(low << 16)));
+        const auto zeros = static_cast<uint32_t>(std::countl_zero(((high - 1) << 16) | 0xFFFFu));
+        const uint32_t straddling = ones < zeros ? ones : zeros;
+        if (straddling != 0) {
+            // Each step is x -> 2x - half; k of them, x -> 2^k x - (2^k - 1) half, which stays
+            // in range for low and high (the wrap of the shift cancels).
+            const uint32_t taken = ((1u << straddling) - 1) * kHalf;
+            low = (low << straddling) - taken;
+            high = (high << straddling) - taken;
+            value = (value << straddling) - taken + Take(straddling);
         }
     }
 };
@@ -134,14 +192,7 @@ uint32_t LzariDecoder::DecodeSymbol(Coder& coder) {
     const uint32_t range = coder.high - coder.low;
     const uint32_t total = symbolCumulative[0];
     const uint32_t x = (((coder.value - coder.low + 1) * total - 1) / range) & 0xFFFF;
-    // The first symbol whose cumulative entry is not above x (entries fall strictly and the
-    // last is 0, so there is exactly one), found without branches.
-    uint32_t i = 1;
-    for (uint32_t n = kSymbolCount; n > 1;) {
-        const uint32_t half = n / 2;
-        i += half & (0u - static_cast<uint32_t>(symbolCumulative[i + half - 1] > x));
-        n -= half;
-    }
+    const uint32_t i = FirstSymbolNotAbove(symbolCumulative, x);
     const uint32_t oldLow = coder.low;
     coder.high = oldLow + range * symbolCumulative[i - 1] / total;
     coder.low = oldLow + range * symbolCumulative[i] / total;
@@ -176,8 +227,6 @@ void LzariDecoder::DecodeToMemory(const uint8_t* block, uint32_t blockSize, uint
     low = 0;
     high = kTop;
     value = 0;
-    inputByte = 0;
-    bitMask = 0;
 
     if (inputSize >= kHeaderSize) {
         decodedLength = static_cast<uint32_t>(block[0]) | static_cast<uint32_t>(block[1]) << 8 |
@@ -186,10 +235,8 @@ void LzariDecoder::DecodeToMemory(const uint8_t* block, uint32_t blockSize, uint
         inputPosition = kHeaderSize;
     }
     if (decodedLength != 0) {
-        Coder coder{low, high, value, inputByte, bitMask, inputStart, inputPosition, inputSize};
-        for (int i = 0; i < 17; ++i) {
-            coder.value = 2 * coder.value + coder.NextBit();
-        }
+        Coder coder{low, high, value, 0, 0, inputStart, inputPosition, inputSize};
+        coder.value = coder.Take(17);
         StartModel();
         std::memset(ring, ' ', kFirstWritePosition);
         uint32_t r = kFirstWritePosition;
@@ -223,8 +270,6 @@ void LzariDecoder::DecodeToMemory(const uint8_t* block, uint32_t blockSize, uint
         low = coder.low;
         high = coder.high;
         value = coder.value;
-        inputByte = static_cast<uint16_t>(coder.inputByte);
-        bitMask = static_cast<uint16_t>(coder.bitMask);
     }
 
     inputStart = nullptr;

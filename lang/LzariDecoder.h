@@ -55,14 +55,16 @@ class LzariDecoder {
     void StartModel();
     void UpdateModel(uint32_t symbol);
 
-    uint16_t inputByte = 0;
-    uint16_t bitMask = 0;
+    // The symbol scan reads a group of entries at a time: the cumulative table runs on past its
+    // last entry by a group less one, all 0.
+    static constexpr uint32_t kScanGroup = 8;
+
     uint32_t decodedLength = 0;
     uint8_t ring[lzari::kRingSize + lzari::kMaxMatch - 1];
     uint16_t byteToSymbol[lzari::kSymbolCount];
     uint16_t symbolToByte[lzari::kSymbolCount + 1];
     uint16_t symbolFrequency[lzari::kSymbolCount + 1];
-    uint16_t symbolCumulative[lzari::kSymbolCount + 1];
+    uint16_t symbolCumulative[lzari::kSymbolCount + kScanGroup];
     uint16_t positionCumulative[lzari::kRingSize + 1];
     uint32_t low = 0;
     uint32_t high = lzari::kTop;

@@ -13,6 +13,10 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)"
 ctest --preset native -j "$(nproc)"
 
+echo "== Native benchmarks, built with the system's compiler (not run), so that they keep building"
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j "$(nproc)"
+
 echo "== Windows build"
 build_windows
 

@@ -24,8 +24,15 @@ TouchSample At(double x, double y, int64_t timeUs = 0, uint32_t flags = TouchFla
     return s;
 }
 
+// Appended piece by piece: a literal put in front of a temporary string is an insert at its
+// start, which GCC 12 takes for an overlapping copy (-Wrestrict) at -O3.
 std::string Where(double x, double y) {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    std::string where = "(";
+    where += std::to_string(x);
+    where += ", ";
+    where += std::to_string(y);
+    where += ")";
+    return where;
 }
 
 // Columns: a 20 px band, 34 cells over the 1880 px between, a 20 px band; rows: 19 px bands

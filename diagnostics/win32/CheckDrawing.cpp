@@ -13,12 +13,72 @@
 
 using namespace CheckPicture;
 
-void DrawCoverageGrid(HDC dc, int width, int height, const CoverageGrid& grid, CheckLookup lookup) {
+namespace {
+
+// The top line of the grid and the box it may set pixels in: the whole width (it is centred
+// and may wrap), its lines and the shadow's offset, and half a line beyond against overhang.
+struct GridLine {
+    std::u16string text;
+    RECT box;
+};
+
+GridLine GridTopLine(HDC dc, int width, int height, const CoverageGrid& grid, CheckLookup lookup) {
     using namespace CheckText;
+    GridLine line;
+    if (const std::optional<int64_t> took = grid.CompletionUs()) {
+        line.text = FormatPattern(CheckTextOf(lookup, GridComplete),
+                                  {FormatInteger(grid.CellCount()),
+                                   FormatFixed(static_cast<double>(*took) / 1e6, 1)}) +
+                    kGap + CheckTextOf(lookup, GridLeave);
+    } else {
+        line.text =
+            FormatPattern(CheckTextOf(lookup, CellsLeft),
+                          {FormatInteger(grid.CellsLeft()), FormatInteger(grid.CellCount())}) +
+            kGap + CheckTextOf(lookup, GridLeave) + kGap + CheckTextOf(lookup, StrokeSlowly);
+    }
+    const int textHeight = TextHeight(width);
+    RECT measured{10, grid.BandY() + 4, width - 10, height};
+    {
+        ScopedSelect selected(dc, FontOf(textHeight));
+        DrawTextW(dc, AsWide(line.text.c_str()), static_cast<int>(line.text.size()), &measured,
+                  kCentred | DT_CALCRECT);
+    }
+    const int pad = textHeight / 2;
+    line.box = {0, grid.BandY() + 4 - pad, width, measured.bottom + 2 + pad};
+    return line;
+}
+
+RECT DotBox(const GridDot& dot) {
+    const int x = static_cast<int>(dot.x);
+    const int y = static_cast<int>(dot.y);
+    return {x - 1, y - 1, x + 2, y + 2};
+}
+
+bool Meet(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The rectangles of a region, to test many small boxes against it without a call each.
+std::vector<RECT> RegionRects(HRGN region) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<BYTE> data(size);
+    auto* header = reinterpret_cast<RGNDATA*>(data.data());
+    if (!size || GetRegionData(region, size, header) != size) {
+        return {};
+    }
+    const auto* rects = reinterpret_cast<const RECT*>(header->Buffer);
+    return std::vector<RECT>(rects, rects + header->rdh.nCount);
+}
+
+// The picture, or the parts of it that meet area (nullptr: all of it). Every part is drawn the
+// same way in both, so within area the pixels are the whole picture's.
+void DrawGridParts(HDC dc, int width, int height, const CoverageGrid& grid, HRGN area,
+                   const GridLine& topLine) {
     const std::vector<int>& xs = grid.ColumnEdges();
     const std::vector<int>& ys = grid.RowEdges();
     const int columns = grid.Columns();
     const int rows = grid.Rows();
+    const auto wanted = [area](const RECT& r) { return !area || RectInRegion(area, &r); };
     // A row of cells is one pixel row repeated: its cells' colours with the column borders on
     // their first pixels. It goes in as a pattern brush one pixel high, so the whole row of
     // cells is one fill; under Wine a thin line costs a span per pixel row, and the borders
@@ -44,6 +104,9 @@ void DrawCoverageGrid(HDC dc, int width, int height, const CoverageGrid& grid, C
         uint32_t* pattern = packed.data() + sizeof(BITMAPINFOHEADER) / sizeof(uint32_t);
         const uint32_t line = Pixel(CheckColour::GridLine);
         for (int row = 0; row < rows; ++row) {
+            if (!wanted(RECT{0, ys[row], gridWidth, ys[row + 1]})) {
+                continue;
+            }
             for (int column = 0; column < columns; ++column) {
                 const uint32_t colour = colourOf(row, column);
                 const int right = std::min(xs[column + 1], gridWidth);
@@ -68,36 +131,117 @@ void DrawCoverageGrid(HDC dc, int width, int height, const CoverageGrid& grid, C
             }
         }
     }
-    if (width > gridWidth) {
+    if (width > gridWidth && wanted(RECT{gridWidth, 0, width, height})) {
         Fill(dc, RECT{gridWidth, 0, width, height}, CheckColour::Untouched);
     }
-    if (height > grid.Height()) {
+    if (height > grid.Height() && wanted(RECT{0, grid.Height(), gridWidth, height})) {
         Fill(dc, RECT{0, grid.Height(), gridWidth, height}, CheckColour::Untouched);
     }
     {
+        const std::vector<RECT> parts = area ? RegionRects(area) : std::vector<RECT>{};
         ScopedGdiObject<HBRUSH> dotBrush(CreateSolidBrush(CheckColour::Dot));
         ScopedSelect selected(dc, dotBrush.Get());
         for (size_t i = 0; i < grid.DotCount(); ++i) {
-            const GridDot& dot = grid.Dot(i);
-            PatBlt(dc, static_cast<int>(dot.x) - 1, static_cast<int>(dot.y) - 1, 3, 3, PATCOPY);
+            const RECT box = DotBox(grid.Dot(i));
+            if (area && std::none_of(parts.begin(), parts.end(),
+                                     [&](const RECT& part) { return Meet(box, part); })) {
+                continue;
+            }
+            PatBlt(dc, box.left, box.top, 3, 3, PATCOPY);
         }
     }
-
-    std::u16string line;
-    if (const std::optional<int64_t> took = grid.CompletionUs()) {
-        line = FormatPattern(CheckTextOf(lookup, GridComplete),
-                             {FormatInteger(grid.CellCount()),
-                              FormatFixed(static_cast<double>(*took) / 1e6, 1)}) +
-               kGap + CheckTextOf(lookup, GridLeave);
-    } else {
-        line = FormatPattern(CheckTextOf(lookup, CellsLeft),
-                             {FormatInteger(grid.CellsLeft()), FormatInteger(grid.CellCount())}) +
-               kGap + CheckTextOf(lookup, GridLeave) + kGap + CheckTextOf(lookup, StrokeSlowly);
+    if (!wanted(topLine.box)) {
+        return;
     }
-    const int textHeight = TextHeight(width);
-    ScopedSelect selected(dc, FontOf(textHeight));
-    DrawShadowed(dc, line, RECT{10, grid.BandY() + 4, width - 10, height}, kCentred,
+    ScopedSelect selected(dc, FontOf(TextHeight(width)));
+    DrawShadowed(dc, topLine.text, RECT{10, grid.BandY() + 4, width - 10, height}, kCentred,
                  CheckColour::Text);
+}
+
+// Beyond this many changed boxes a picture is drawn whole: the region grows costly to build.
+constexpr size_t kMostChangedBoxes = 256;
+
+} // namespace
+
+void DrawCoverageGrid(HDC dc, int width, int height, const CoverageGrid& grid, CheckLookup lookup) {
+    DrawGridParts(dc, width, height, grid, nullptr, GridTopLine(dc, width, height, grid, lookup));
+}
+
+bool CoverageGridPainter::AddChanges(HDC dc, int width, int height, const CoverageGrid& grid,
+                                     HRGN area, CheckLookup lookup) {
+    if (!drawn_ || width != width_ || height != height_ || grid.ColumnEdges() != columns_ ||
+        grid.RowEdges() != rows_ || grid.BandX() != bandX_ || grid.BandY() != bandY_) {
+        return false;
+    }
+    std::vector<RECT> boxes;
+    const int columns = grid.Columns();
+    for (int row = 0; row < grid.Rows(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (grid.Touched({row, column}) !=
+                touched_[static_cast<size_t>(row) * columns + column]) {
+                boxes.push_back(
+                    {columns_[column], rows_[row], columns_[column + 1], rows_[row + 1]});
+            }
+        }
+    }
+    // Kept dots in a ring: a new one takes the place of the oldest once the ring is full.
+    const size_t dots = std::max(grid.DotCount(), dots_.size());
+    for (size_t i = 0; i < dots && boxes.size() <= kMostChangedBoxes; ++i) {
+        const bool before = i < dots_.size();
+        const bool now = i < grid.DotCount();
+        if (before && now && grid.Dot(i).x == dots_[i].x && grid.Dot(i).y == dots_[i].y) {
+            continue;
+        }
+        if (before) {
+            boxes.push_back(DotBox(dots_[i]));
+        }
+        if (now) {
+            boxes.push_back(DotBox(grid.Dot(i)));
+        }
+    }
+    const GridLine line = GridTopLine(dc, width, height, grid, lookup);
+    if (line.text != line_ || !EqualRect(&line.box, &lineBox_)) {
+        boxes.push_back(lineBox_);
+        boxes.push_back(line.box);
+    }
+    if (boxes.size() > kMostChangedBoxes) {
+        return false;
+    }
+    ScopedGdiObject<HRGN> box(CreateRectRgn(0, 0, 0, 0));
+    if (!box) {
+        return false;
+    }
+    for (const RECT& b : boxes) {
+        SetRectRgn(box.Get(), b.left, b.top, b.right, b.bottom);
+        CombineRgn(area, area, box.Get(), RGN_OR);
+    }
+    return true;
+}
+
+void CoverageGridPainter::Draw(HDC dc, int width, int height, const CoverageGrid& grid, HRGN area,
+                               CheckLookup lookup) {
+    const GridLine line = GridTopLine(dc, width, height, grid, lookup);
+    DrawGridParts(dc, width, height, grid, area, line);
+    drawn_ = true;
+    width_ = width;
+    height_ = height;
+    columns_ = grid.ColumnEdges();
+    rows_ = grid.RowEdges();
+    bandX_ = grid.BandX();
+    bandY_ = grid.BandY();
+    touched_.assign(static_cast<size_t>(grid.Rows()) * grid.Columns(), false);
+    for (int row = 0; row < grid.Rows(); ++row) {
+        for (int column = 0; column < grid.Columns(); ++column) {
+            touched_[static_cast<size_t>(row) * grid.Columns() + column] =
+                grid.Touched({row, column});
+        }
+    }
+    dots_.resize(grid.DotCount());
+    for (size_t i = 0; i < grid.DotCount(); ++i) {
+        dots_[i] = grid.Dot(i);
+    }
+    line_ = line.text;
+    lineBox_ = line.box;
 }
 
 RECT GhostCountdownRect(int width, int height) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "diagnostics/AccuracyCheck.h"
 #include "diagnostics/CoverageGrid.h"
@@ -29,6 +30,37 @@ inline constexpr COLORREF BeyondBar = RGB(255, 50, 50);
 // Dark cells, the touched ones green, grid lines, a dot per kept report and the top line.
 void DrawCoverageGrid(HDC dc, int width, int height, const CoverageGrid& grid,
                       CheckLookup lookup = LookupString);
+
+// The grid's picture kept in a frame from one paint to the next: it keeps what it drew last, so
+// that the next picture draws only the cells touched since, the dots added or forgotten and the
+// top line where its text changed.
+class CoverageGridPainter {
+  public:
+    // Adds to area where the picture of grid differs from the one drawn last; false when that
+    // can't be told (nothing drawn at this size and layout, or so much changed that drawing all
+    // of it costs less): then it is drawn whole.
+    bool AddChanges(HDC dc, int width, int height, const CoverageGrid& grid, HRGN area,
+                    CheckLookup lookup = LookupString);
+    // Draws the picture of grid, which is then the one drawn: all of it (area nullptr), or the
+    // parts that meet area over the picture drawn last, the caller clipping to area.
+    void Draw(HDC dc, int width, int height, const CoverageGrid& grid, HRGN area,
+              CheckLookup lookup = LookupString);
+    // What the frame holds is no longer its picture.
+    void Forget() { drawn_ = false; }
+
+  private:
+    bool drawn_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<int> columns_;
+    std::vector<int> rows_;
+    int bandX_ = 0;
+    int bandY_ = 0;
+    std::vector<bool> touched_; // row by row
+    std::vector<GridDot> dots_;
+    std::u16string line_;
+    RECT lineBox_{};
+};
 
 // The countdown in large digits while the watch runs; the result once it ended; the marks and
 // the list of ghosts while the watch shows them.

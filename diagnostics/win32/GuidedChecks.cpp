@@ -33,6 +33,10 @@ HDC frameDC = nullptr;
 HBITMAP frameBitmap = nullptr;
 int frameWidth = -1;
 int frameHeight = -1;
+// The grid's picture in the frame, drawn again only where it changed while the frame holds
+// nothing else: no other check's picture, no readout over it.
+CoverageGridPainter gridPainter;
+bool frameHoldsGrid = false;
 
 // The watch runs on the arrival clock: its countdown is wall time, and the session's input
 // clock has no time at all before the first input.
@@ -130,6 +134,7 @@ void Hook() {
 }
 
 void ReleaseFrame() {
+    frameHoldsGrid = false;
     if (frameDC) {
         DeleteDC(frameDC);
         frameDC = nullptr;
@@ -161,6 +166,7 @@ bool PrepareFrame(HDC compatibleWith, int width, int height) {
         DeleteObject(frameBitmap);
     }
     frameBitmap = bitmap;
+    frameHoldsGrid = false;
     frameWidth = width;
     frameHeight = height;
     return true;
@@ -234,6 +240,24 @@ std::vector<uint32_t> IdsDown() {
     return ids;
 }
 
+// Only the cells touched and the dots added or forgotten since the last frame, where the frame
+// holds that picture alone; else the whole picture.
+void DrawGridFrame(SIZE size, bool readout) {
+    ScopedGdiObject<HRGN> area(CreateRectRgn(0, 0, 0, 0));
+    if (!frameHoldsGrid || readout || !area ||
+        !gridPainter.AddChanges(frameDC, size.cx, size.cy, grid, area.Get())) {
+        gridPainter.Draw(frameDC, size.cx, size.cy, grid, nullptr);
+        return;
+    }
+    RECT bounds{};
+    if (GetRgnBox(area.Get(), &bounds) == NULLREGION) {
+        return;
+    }
+    SelectClipRgn(frameDC, area.Get());
+    gridPainter.Draw(frameDC, size.cx, size.cy, grid, area.Get());
+    SelectClipRgn(frameDC, nullptr);
+}
+
 } // namespace
 
 GuidedCheck ShownGuidedCheck() {
@@ -277,9 +301,10 @@ LRESULT PaintGuidedCheck(HWND window) {
         !PrepareFrame(paint.Get(), size.cx, size.cy)) {
         return 1;
     }
+    const bool readout = DiagnosticsReadoutOn();
     switch (shown) {
     case GuidedCheck::CoverageGrid:
-        DrawCoverageGrid(frameDC, size.cx, size.cy, grid);
+        DrawGridFrame(size, readout);
         break;
     case GuidedCheck::GhostWatch: {
         const int64_t now = WatchClockUs();
@@ -297,9 +322,10 @@ LRESULT PaintGuidedCheck(HWND window) {
     case GuidedCheck::None:
         return 1;
     }
-    if (DiagnosticsReadoutOn()) {
+    if (readout) {
         DrawDiagnosticsReadout(frameDC, size.cx, size.cy);
     }
+    frameHoldsGrid = shown == GuidedCheck::CoverageGrid && !readout;
     BitBlt(paint.Get(), 0, 0, size.cx, size.cy, frameDC, 0, 0, SRCCOPY);
     return 1;
 }

@@ -50,6 +50,7 @@ int ReadoutPainter::PrepareFont(HDC dc, int width) {
     lstrcpyW(font.lfFaceName, L"Arial");
     font_ = CreateFontIndirectW(&font);
     fontWidth_ = width;
+    ++fontGeneration_;
     TEXTMETRICW metrics{};
     ScopedSelect selected(dc, font_);
     lineHeight_ = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 16;
@@ -59,9 +60,17 @@ int ReadoutPainter::PrepareFont(HDC dc, int width) {
 }
 
 // Runs of one colour, each drawn with one call; most lines are a single run. The box reaches
-// half a line beyond the text on every side, past any glyph's overhang.
+// a quarter of a line beyond the text on every side, past any glyph's overhang: the larger the
+// boxes, the more of a frame a moving contact's lines draw and copy again.
 void ReadoutPainter::Layout(HDC dc, const ReadoutLine& line, Item& item) const {
+    // What the item held before: a run of the same text in the same font keeps its width, so
+    // that lines whose figures did not change are not measured again every frame.
+    std::vector<Run> before;
+    if (item.font == fontGeneration_) {
+        before.swap(item.runs);
+    }
     item.ring = false;
+    item.font = fontGeneration_;
     item.x = line.x;
     item.y = line.y;
     item.alignRight = line.alignRight;
@@ -74,14 +83,20 @@ void ReadoutPainter::Layout(HDC dc, const ReadoutLine& line, Item& item) const {
         }
     }
     int total = 0;
-    for (Run& r : item.runs) {
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, AsWide(r.text.c_str()), static_cast<int>(r.text.size()), &extent);
-        r.width = extent.cx;
-        total += extent.cx;
+    for (size_t i = 0; i < item.runs.size(); ++i) {
+        Run& r = item.runs[i];
+        if (i < before.size() && before[i].text == r.text) {
+            r.width = before[i].width;
+        } else {
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, AsWide(r.text.c_str()), static_cast<int>(r.text.size()),
+                                  &extent);
+            r.width = extent.cx;
+        }
+        total += r.width;
     }
     const int left = line.alignRight ? line.x - total : line.x;
-    const int pad = std::max(4, lineHeight_ / 2);
+    const int pad = std::max(4, lineHeight_ / 4);
     item.box = {left - pad, line.y - pad, left + total + pad, line.y + lineHeight_ + pad};
 }
 
@@ -180,6 +195,10 @@ void ReadoutPainter::Draw(HDC dc, HRGN area) {
         ScopedGdiObject<HPEN> pen;
         std::optional<ScopedSelect> selectedPen;
         std::optional<ScopedSelect> hollow;
+        // Each item clipped to the part of the area in its box: the same pixels as clipping to
+        // the whole area, but every glyph is then clipped against a few rectangles instead of
+        // all of the area's.
+        ScopedGdiObject<HRGN> clip(area ? CreateRectRgn(0, 0, 0, 0) : nullptr);
         for (const Item& item : prepared_) {
             if (area && !RectInRegion(area, &item.box)) {
                 continue;
@@ -189,7 +208,16 @@ void ReadoutPainter::Draw(HDC dc, HRGN area) {
                 selectedPen.emplace(dc, pen.Get());
                 hollow.emplace(dc, GetStockObject(NULL_BRUSH));
             }
+            if (clip) {
+                SetRectRgn(clip.Get(), item.box.left, item.box.top, item.box.right,
+                           item.box.bottom);
+                CombineRgn(clip.Get(), clip.Get(), area, RGN_AND);
+                SelectClipRgn(dc, clip.Get());
+            }
             DrawItem(dc, item);
+        }
+        if (clip) {
+            SelectClipRgn(dc, area);
         }
         hollow.reset();
         selectedPen.reset();

@@ -53,6 +53,7 @@ class ReadoutPainter {
         int y = 0;
         bool alignRight = false;
         std::vector<Run> runs;
+        int font = -1; // the font generation it was laid out in
         RECT box{};
         bool operator==(const Item& other) const;
     };
@@ -62,6 +63,7 @@ class ReadoutPainter {
 
     HFONT font_ = nullptr;
     int fontWidth_ = -1;
+    int fontGeneration_ = 0; // counts the fonts made
     int lineHeight_ = 16;
     std::vector<Item> prepared_;
     std::vector<Item> drawn_;

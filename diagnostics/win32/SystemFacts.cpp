@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/LateBound.h"
+
 namespace {
 
 // MONITOR_DPI_TYPE's MDT_RAW_DPI: the monitor's physical density, not the scaled one.
@@ -32,17 +34,11 @@ std::optional<OSVERSIONINFOW> WindowsVersion() {
 
 // A DWORD value; nothing when the key or the value is missing or of another type.
 std::optional<uint32_t> ReadDword(HKEY root, const wchar_t* path, const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-        return std::nullopt;
-    }
-    DWORD type = 0;
     DWORD value = 0;
     DWORD size = sizeof(value);
-    const LONG result =
-        RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) {
+    if (late::RegGetValueW(root, path, name, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
+            ERROR_SUCCESS ||
+        size != sizeof(value)) {
         return std::nullopt;
     }
     return value;

@@ -15,6 +15,7 @@
 #include "lang/LanguageArchive.h"
 #include "lang/StringLookup.h"
 #include "platform/Gdi.h"
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 #include "touch/ContactTable.h"
 
@@ -185,7 +186,8 @@ std::optional<std::wstring> ReportFolder() {
         return *reportFolder;
     }
     wchar_t documents[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents))) {
+    if (FAILED(late::SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT,
+                                      documents))) {
         return std::nullopt;
     }
     const std::wstring folder = std::wstring(documents) + L"\\Quillfern";
@@ -293,7 +295,8 @@ void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId) {
         touchSettings = now;
         ++figuresChanged;
     }
-    InvalidateRect(window, nullptr, FALSE);
+    // Over the touch picture only what changed is copied; elsewhere the whole window is drawn.
+    RefreshTouchFrame(window);
 }
 
 void DiagnosticsInputLost(HWND window) {
@@ -415,7 +418,7 @@ std::optional<std::wstring> WriteDiagnosticsReport(HWND window) {
     if (reportOpener) {
         reportOpener(text);
     } else {
-        ShellExecuteW(window, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        late::ShellExecuteW(window, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     }
     return text;
 }

@@ -260,12 +260,61 @@ TEST(ExtractArchiveBlockTest, ReadsFramedBlocksFromFiles) {
         ASSERT_TRUE(wintest::WriteFileBytes(path, c.contents));
         const auto result = ExtractArchiveBlock(path);
         ASSERT_EQ(result.has_value(), c.found);
+        // None of these is an executable: only the search of the whole file finds the block.
+        EXPECT_FALSE(ExtractArchiveBlockFromResources(path).has_value());
         if (c.found) {
             EXPECT_EQ(ToBytes(*result), c.block);
         }
         DeleteFileW(path.c_str());
     }
     EXPECT_FALSE(ExtractArchiveBlock(folder + L"\\missing.exe").has_value());
+    RemoveDirectoryW(folder.c_str());
+}
+
+// The program's own file is read in its headers and resource section alone; where that finds
+// no archive (headers damaged, or the markers in the section damaged), the whole file is.
+TEST(ExtractArchiveBlockTest, TheResourceSectionFirstThenTheWholeFile) {
+    const std::wstring exe = wintest::QuillfernExe();
+    const auto image = wintest::ReadFileBytes(exe);
+    ASSERT_TRUE(image.has_value());
+    const auto whole = ExtractArchiveBlockFromFile(exe);
+    ASSERT_TRUE(whole.has_value());
+    const auto section = ExtractArchiveBlockFromResources(exe);
+    ASSERT_TRUE(section.has_value()) << "the program's archive is not in its resource section";
+    EXPECT_EQ(*section, *whole);
+    EXPECT_EQ(ExtractArchiveBlock(exe), whole);
+
+    const int64_t start = Find(*image, StartMarker());
+    ASSERT_GT(start, 0);
+    std::string badHeaders = *image;
+    badHeaders[1] = 'X'; // "MX": no executable headers to go by
+    const int64_t end = Find(*image, EndMarker());
+    ASSERT_GT(end, start);
+    // Both of the section's markers broken: the end marker too is searched from the start.
+    std::string movedArchive = *image;
+    movedArchive[static_cast<size_t>(start) + 10] ^= 0x01;
+    movedArchive[static_cast<size_t>(end) + 10] ^= 0x01;
+    movedArchive += ToBytes(StartMarker()) + "moved" + ToBytes(EndMarker());
+    const struct {
+        const char* what;
+        std::string contents;
+        std::string expected;
+    } cases[] = {
+        {"damaged headers", badHeaders, ToBytes(*whole)},
+        {"the section's markers damaged, an archive after it", movedArchive, "moved"},
+    };
+    const std::wstring folder = wintest::MakeTempFolder(L"archive_sections");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = folder + L"\\copy " + std::to_wstring(n++) + L".exe";
+        ASSERT_TRUE(wintest::WriteFileBytes(path, c.contents));
+        EXPECT_FALSE(ExtractArchiveBlockFromResources(path).has_value());
+        const auto block = ExtractArchiveBlock(path);
+        ASSERT_TRUE(block.has_value());
+        EXPECT_EQ(ToBytes(*block), c.expected);
+        DeleteFileW(path.c_str());
+    }
     RemoveDirectoryW(folder.c_str());
 }
 

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 
+#include "lang/ExecutableLayout.h"
 #include "lang/GrowingPath.h"
 #include "lang/LanguageArchive.h"
 #include "lang/win32/Alert.h"
@@ -27,28 +30,73 @@ std::wstring ModulePath(HMODULE module) {
     return std::wstring(reinterpret_cast<const wchar_t*>(path.c_str()), path.size());
 }
 
+ScopedFile OpenForReading(const std::wstring& path, int64_t& size) {
+    ScopedFile file(_wfopen(path.c_str(), L"rb"));
+    if (!file || _fseeki64(file.get(), 0, SEEK_END) != 0) {
+        return nullptr;
+    }
+    size = _ftelli64(file.get());
+    if (size <= 0) {
+        return nullptr;
+    }
+    rewind(file.get());
+    return file;
+}
+
+// length bytes from offset, or nothing when fewer can be read. Left uninitialised: the read
+// fills it, and zeroing the whole program costs start-up time.
+std::unique_ptr<uint8_t[]> ReadSpan(FILE* file, uint64_t offset, size_t length) {
+    if (_fseeki64(file, static_cast<int64_t>(offset), SEEK_SET) != 0) {
+        return nullptr;
+    }
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[length ? length : 1]);
+    if (!bytes || fread(bytes.get(), 1, length, file) != length) {
+        return nullptr;
+    }
+    return bytes;
+}
+
 } // namespace
 
-std::optional<std::vector<uint8_t>> ExtractArchiveBlock(const std::wstring& path) {
-    const ScopedFile file(_wfopen(path.c_str(), L"rb"));
+std::optional<std::vector<uint8_t>> ExtractArchiveBlockFromResources(const std::wstring& path) {
+    int64_t size = 0;
+    const ScopedFile file = OpenForReading(path, size);
     if (!file) {
         return std::nullopt;
     }
-    if (_fseeki64(file.get(), 0, SEEK_END) != 0) {
+    const size_t headersSize = static_cast<size_t>(std::min<int64_t>(size, kExecutableHeadersSize));
+    const std::unique_ptr<uint8_t[]> headers = ReadSpan(file.get(), 0, headersSize);
+    if (!headers) {
         return std::nullopt;
     }
-    const int64_t size = _ftelli64(file.get());
-    if (size <= 0) {
+    const std::optional<FileSpan> section =
+        ResourceSectionSpan(headers.get(), headersSize, static_cast<uint64_t>(size));
+    if (!section) {
         return std::nullopt;
     }
-    rewind(file.get());
-    // Left uninitialised: the read fills it, and zeroing the whole program costs start-up time.
-    const size_t length = static_cast<size_t>(size);
-    const std::unique_ptr<uint8_t[]> image(new uint8_t[length]);
-    if (fread(image.get(), 1, length, file.get()) != length) {
+    const auto length = static_cast<size_t>(section->size);
+    const std::unique_ptr<uint8_t[]> bytes = ReadSpan(file.get(), section->offset, length);
+    return bytes ? ExtractArchiveBlockFromImage(bytes.get(), length) : std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> ExtractArchiveBlockFromFile(const std::wstring& path) {
+    int64_t size = 0;
+    const ScopedFile file = OpenForReading(path, size);
+    if (!file) {
         return std::nullopt;
     }
-    return ExtractArchiveBlockFromImage(image.get(), length);
+    const auto length = static_cast<size_t>(size);
+    const std::unique_ptr<uint8_t[]> image = ReadSpan(file.get(), 0, length);
+    return image ? ExtractArchiveBlockFromImage(image.get(), length) : std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> ExtractArchiveBlock(const std::wstring& path) {
+    // The program's own file carries the archive as a resource: reading a seventh of it finds
+    // the markers. Any other layout is searched from end to end.
+    if (std::optional<std::vector<uint8_t>> block = ExtractArchiveBlockFromResources(path)) {
+        return block;
+    }
+    return ExtractArchiveBlockFromFile(path);
 }
 
 bool LoadLanguageArchive() {

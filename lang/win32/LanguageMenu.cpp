@@ -13,6 +13,7 @@
 #include "lang/StringLookup.h"
 #include "lang/TranslationTools.h"
 #include "platform/AppState.h"
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 #include "screens/HelpText.h"
 #include "settings/win32/SettingsFile.h"
@@ -135,7 +136,7 @@ void ExportTranslationTemplate() {
         CloseHandle(file);
     }
     // Also when the file could not be written: the shell then says that it is missing.
-    ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    late::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 void PickTranslationFile() {
@@ -149,7 +150,7 @@ void PickTranslationFile() {
     dialog.nMaxFile = MAX_PATH;
     dialog.lpstrFileTitle = fileTitle;
     dialog.nMaxFileTitle = MAX_PATH;
-    if (GetOpenFileNameW(&dialog)) {
+    if (late::GetOpenFileNameW(&dialog)) {
         LoadTranslationFile(fileName);
     }
 }

@@ -10,6 +10,7 @@
 #include "maint/MakerAddress.h"
 #include "maint/RemovalBatch.h"
 #include "platform/AppState.h"
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 
 namespace {
@@ -136,7 +137,7 @@ void WriteRemovalBatch() {
         TellCannotRemove();
         return;
     }
-    ShellExecuteW(nullptr, L"open", batchPath.c_str(), nullptr, tempFolder.c_str(), SW_HIDE);
+    late::ShellExecuteW(nullptr, L"open", batchPath.c_str(), nullptr, tempFolder.c_str(), SW_HIDE);
 }
 
 void RemoveProgram() {
@@ -149,6 +150,6 @@ void RemoveProgram() {
     }
     WriteRemovalBatch();
     const std::wstring page = ToWide(BuildUninstallPageAddress());
-    ShellExecuteW(AppState.mainWindow, L"open", page.c_str(), nullptr, nullptr, SW_SHOW);
+    late::ShellExecuteW(AppState.mainWindow, L"open", page.c_str(), nullptr, nullptr, SW_SHOW);
     PostQuitMessage(0);
 }

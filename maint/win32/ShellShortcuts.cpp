@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "maint/MakerAddress.h"
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 
 namespace {
@@ -33,7 +34,7 @@ BOOL OpenExplorerWith(const std::wstring& parameters) {
     info.lpDirectory = nullptr;
     info.nShow = SW_SHOWNORMAL;
     info.lpClass = nullptr;
-    return ShellExecuteExW(&info);
+    return late::ShellExecuteExW(&info);
 }
 
 void OpenTouchCalibration() {
@@ -41,10 +42,11 @@ void OpenTouchCalibration() {
 }
 
 void OpenTouchSettings() {
-    ShellExecuteW(nullptr, L"open", L"ms-settings:devices-touch", nullptr, nullptr, SW_SHOWNORMAL);
+    late::ShellExecuteW(nullptr, L"open", L"ms-settings:devices-touch", nullptr, nullptr,
+                        SW_SHOWNORMAL);
 }
 
 void OpenMakerPage() {
-    ShellExecuteW(nullptr, L"open", AsWide(MakerPageAddress()), nullptr, nullptr, SW_SHOW);
+    late::ShellExecuteW(nullptr, L"open", AsWide(MakerPageAddress()), nullptr, nullptr, SW_SHOW);
     PostQuitMessage(0);
 }

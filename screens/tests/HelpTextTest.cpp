@@ -38,11 +38,11 @@ class HelpTextTest : public testing::Test {
             if (id == 50 || id == 44) {
                 continue;
             }
-            english[id] = u"E" + Number(id);
+            english[id] = Tagged(u'E', id);
             LanguageStrings[1][id] = english[id].c_str();
         }
         for (int id : {40, 51, 56, 61}) {
-            german[id] = u"G" + Number(id);
+            german[id] = Tagged(u'G', id);
             LanguageStrings[0][id] = german[id].c_str();
         }
         CurrentLanguage = 1;
@@ -57,12 +57,15 @@ class HelpTextTest : public testing::Test {
         }
     }
 
-    static std::u16string Number(int id) {
-        std::u16string digits;
+    // The tag, then the id's digits. Built by appending: a literal put in front of a
+    // temporary string is an insert at its start, which GCC 12 takes for an overlapping copy
+    // (-Wrestrict) once it is inlined at -O3.
+    static std::u16string Tagged(char16_t tag, int id) {
+        std::u16string text(1, tag);
         for (const char c : std::to_string(id)) {
-            digits += static_cast<char16_t>(c);
+            text += static_cast<char16_t>(c);
         }
-        return digits;
+        return text;
     }
 
     std::u16string english[64];

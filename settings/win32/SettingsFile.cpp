@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 #include "settings/SettingsLocation.h"
 
@@ -46,7 +47,7 @@ std::u16string TempFolder() {
 
 std::u16string AppDataFolder() {
     wchar_t buffer[kFolderBufferSize] = {};
-    if (!SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_APPDATA, FALSE)) {
+    if (!late::SHGetSpecialFolderPathW(nullptr, buffer, CSIDL_APPDATA, FALSE)) {
         buffer[0] = 0;
     }
     return AsUtf16(buffer);

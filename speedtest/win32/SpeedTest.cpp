@@ -1,12 +1,11 @@
 #include "speedtest/win32/SpeedTest.h"
 
-#include <mmsystem.h>
-
 #include <string>
 
 #include "lang/StringLookup.h"
 #include "platform/AppState.h"
 #include "platform/Gdi.h"
+#include "platform/LateBound.h"
 #include "platform/WideText.h"
 
 SpeedTestProgressRecord SpeedTestProgress;
@@ -26,7 +25,7 @@ void Publish(const SpeedTestWorkerState& state) {
 
 DWORD RunSpeedTest(HWND window) {
     SpeedTestWorkerState state;
-    StartSpeedMeter(state.meter, timeGetTime());
+    StartSpeedMeter(state.meter, late::timeGetTime());
     if (!PrepareSpeedTest(window, state)) {
         // Without a picture there is nothing to show: leave the window as it is and let the
         // paint handler and F2 work as before the test.
@@ -37,7 +36,7 @@ DWORD RunSpeedTest(HWND window) {
         DrawSpeedTestFrame(window, 1, state);
         // Before measuring, so what is published is what the frame just drawn shows.
         Publish(state);
-        CountFrame(state.meter, [] { return static_cast<uint32_t>(timeGetTime()); });
+        CountFrame(state.meter, [] { return static_cast<uint32_t>(late::timeGetTime()); });
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 // the window's pixels are read back from the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -728,6 +729,32 @@ TEST_F(TouchWindowTest, CompositionBitmapIsKeptWhileTheSizeStaysAndReplacedWhenI
     }
 }
 
+// The copies a step made to the window: at most mostCopied pixels and no whole frame, or at
+// least one whole frame (mostCopied < 0).
+void ExpectCopied(const GdiCounts& counts, const RECT& client, long long mostCopied) {
+    if (mostCopied < 0) {
+        EXPECT_GE(FullFrameCopies(counts, client), 1);
+    } else {
+        EXPECT_LE(counts.windowPixels, mostCopied);
+        EXPECT_EQ(FullFrameCopies(counts, client), 0);
+    }
+}
+
+// The window equals the touch picture of the table composed afresh, with over drawn over it.
+void ExpectWholePicture(const Capture& capture, const std::function<void(HDC)>& over) {
+    Canvas reference(capture.width, capture.height);
+    ASSERT_TRUE(reference.Ok());
+    DrawReference(reference.Dc(), capture.width, capture.height, AppState.touchContacts);
+    if (over) {
+        over(reference.Dc());
+    }
+    GdiFlush();
+    const touchcheck::Difference d = touchcheck::Compare(
+        capture.width, capture.height, [&](int x, int y) { return capture.At(x, y); },
+        [&](int x, int y) { return reference.At(x, y); });
+    EXPECT_EQ(d.pixels, 0) << "first at " << d.first;
+}
+
 // The window after each step of a touch session equals a full repaint of the table, pixel for
 // pixel, while each touch message copies only the boxes of the circles it changed.
 TEST_F(TouchWindowTest, EveryMessageLeavesTheFullPictureAndCopiesOnlyWhatChanged) {
@@ -832,26 +859,178 @@ TEST_F(TouchWindowTest, EveryMessageLeavesTheFullPictureAndCopiesOnlyWhatChanged
         AppState.speedTestRunning = 0;
         RECT client{};
         GetClientRect(window, &client);
-        if (step.mostCopied == kFull) {
-            EXPECT_GE(FullFrameCopies(counts, client), 1);
-        } else {
-            EXPECT_LE(counts.windowPixels, step.mostCopied);
-            EXPECT_EQ(FullFrameCopies(counts, client), 0);
-        }
+        ExpectCopied(counts, client, step.mostCopied);
         if (!AnyContactActive(AppState.touchContacts)) {
             continue; // the start screen's paint
         }
         const Capture capture = Paint();
         ASSERT_EQ(capture.width, client.right);
-        Canvas reference(capture.width, capture.height);
-        ASSERT_TRUE(reference.Ok());
-        DrawReference(reference.Dc(), capture.width, capture.height, AppState.touchContacts);
-        GdiFlush();
-        const touchcheck::Difference d = touchcheck::Compare(
-            capture.width, capture.height, [&](int x, int y) { return capture.At(x, y); },
-            [&](int x, int y) { return reference.At(x, y); });
-        EXPECT_EQ(d.pixels, 0) << "first at " << d.first;
+        ExpectWholePicture(capture, nullptr);
     }
+}
+
+// What the window's owner draws over the circles, for the test below: blocks inverted over
+// whatever lies under them, so a block drawn over the wrong pixels, or twice, shows. It tracks
+// what it drew last the way the readout does, block by block.
+struct OverlayBlock {
+    RECT box;
+    COLORREF colour;
+    bool operator==(const OverlayBlock& other) const {
+        return EqualRect(&box, &other.box) && colour == other.colour;
+    }
+};
+bool overlayShown = false;
+std::vector<OverlayBlock> overlayWanted;
+std::vector<OverlayBlock> overlayDrawn;
+
+std::vector<OverlayBlock> OverlayDue() {
+    return overlayShown ? overlayWanted : std::vector<OverlayBlock>{};
+}
+
+void DrawBlocks(HDC dc, const std::vector<OverlayBlock>& blocks, HRGN area) {
+    for (const OverlayBlock& b : blocks) {
+        if (area && !RectInRegion(area, &b.box)) {
+            continue;
+        }
+        ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(b.colour));
+        ScopedSelect selected(dc, brush.Get());
+        PatBlt(dc, b.box.left, b.box.top, b.box.right - b.box.left, b.box.bottom - b.box.top,
+               PATINVERT);
+    }
+}
+
+const TouchFrameOverlay kBlockOverlay{
+    [] { return overlayShown; },
+    [](HDC, int, int, HRGN area) {
+        const std::vector<OverlayBlock> due = OverlayDue();
+        for (size_t i = 0; i < std::max(due.size(), overlayDrawn.size()); ++i) {
+            if (i < due.size() && i < overlayDrawn.size() && due[i] == overlayDrawn[i]) {
+                continue;
+            }
+            const std::vector<OverlayBlock>* sides[] = {&due, &overlayDrawn};
+            for (const std::vector<OverlayBlock>* side : sides) {
+                if (i < side->size()) {
+                    const RECT& b = (*side)[i].box;
+                    ScopedGdiObject<HRGN> box(CreateRectRgn(b.left, b.top, b.right, b.bottom));
+                    CombineRgn(area, area, box.Get(), RGN_OR);
+                }
+            }
+        }
+    },
+    [](HDC dc, int, int, HRGN area) {
+        overlayDrawn = OverlayDue();
+        DrawBlocks(dc, overlayDrawn, area);
+    },
+};
+
+long long BlockPixels(const std::vector<OverlayBlock>& blocks) {
+    long long pixels = 0;
+    for (const OverlayBlock& b : blocks) {
+        pixels += static_cast<long long>(b.box.right - b.box.left) * (b.box.bottom - b.box.top);
+    }
+    return pixels;
+}
+
+// With something drawn over the circles, every frame still equals the whole picture composed
+// afresh, pixel for pixel, while a frame copies only the circles and blocks that changed: also
+// where only the overlay changed, from a touch message or from its owner's refresh.
+TEST_F(TouchWindowTest, AnOverlayIsCopiedOnlyWhereItChangedAndLeavesTheFullPicture) {
+    GdiCalls calls;
+    ASSERT_TRUE(calls.Installed());
+    constexpr long long kBox = 120 * 120;
+    SetTouchFrameOverlay(&kBlockOverlay);
+    overlayShown = true;
+    overlayDrawn.clear();
+    // Blocks beside each contact, as a readout's lines stand, and one across the top.
+    const auto besides = [](int x, int y, COLORREF colour) {
+        return std::vector<OverlayBlock>{{{x + 70, y - 60, x + 330, y - 40}, colour},
+                                         {{x + 70, y - 40, x + 300, y - 20}, colour}};
+    };
+    const auto layout = [&](std::initializer_list<POINT> contacts, COLORREF header) {
+        overlayWanted = {{{10, 10, 600, 30}, header}};
+        COLORREF colour = RGB(200, 40, 90);
+        for (const POINT& p : contacts) {
+            const std::vector<OverlayBlock> lines = besides(p.x, p.y, colour);
+            overlayWanted.insert(overlayWanted.end(), lines.begin(), lines.end());
+            colour += RGB(10, 30, 0);
+        }
+    };
+    const auto touch = [](std::vector<TOUCHINPUT> inputs) { EXPECT_EQ(Touch(inputs), 1); };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        long long mostCopied; // -1: the whole client area
+    };
+    const Step steps[] = {
+        {"the first frame",
+         [&] {
+             layout({{300, 300}, {700, 400}}, RGB(90, 90, 250));
+             touch({Down(1, 300, 300), Down(2, 700, 400)});
+         },
+         -1},
+        {"both move and their blocks follow",
+         [&] {
+             layout({{304, 302}, {697, 405}}, RGB(90, 90, 250));
+             touch({Move(1, 304, 302), Move(2, 697, 405)});
+         },
+         4 * kBox + 2 * (260 * 22 + 230 * 22) * 2},
+        {"only the header changes with a touch message",
+         [&] {
+             layout({{304, 302}, {697, 405}}, RGB(250, 90, 90));
+             touch({Move(1, 304, 302), Move(2, 697, 405)});
+         },
+         590 * 20},
+        {"nothing changes", [&] { touch({Move(1, 304, 302)}); }, 0},
+        {"a block over the other circle changes, by the owner's refresh",
+         [&] {
+             overlayWanted[3].box = {660, 380, 760, 420};
+             RefreshTouchFrame(window);
+         },
+         260 * 20 + 100 * 40},
+        {"a third finger under the header's block",
+         [&] {
+             layout({{304, 302}, {697, 405}, {200, 40}}, RGB(250, 90, 90));
+             overlayWanted[3].box = {660, 380, 760, 420};
+             touch({Down(3, 200, 40)});
+         },
+         kBox + 260 * 20 + 230 * 20},
+        {"the overlay goes away",
+         [&] {
+             overlayShown = false;
+             RefreshTouchFrame(window);
+         },
+         590 * 20 + 100 * 40 + 3 * (260 * 20 + 230 * 20)},
+        {"and comes back with a move",
+         [&] {
+             overlayShown = true;
+             layout({{310, 302}, {697, 405}, {200, 40}}, RGB(250, 90, 90));
+             touch({Move(1, 310, 302)});
+         },
+         2 * kBox + 590 * 20 + 4 * (260 * 20 + 230 * 20)},
+    };
+    LiftAll();
+    Paint();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        GdiCalls::Start();
+        step.act();
+        UpdateWindow(window);
+        const GdiCalls::Counts counts = GdiCalls::Stop();
+        RECT client{};
+        GetClientRect(window, &client);
+        ExpectCopied(counts, client, step.mostCopied);
+        // The paint asked for without invalidating anything is done once, not again and again.
+        MSG message;
+        EXPECT_FALSE(PeekMessageW(&message, window, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+        EXPECT_FALSE(UpdatePending());
+        const Capture capture = Paint();
+        ASSERT_EQ(capture.width, client.right);
+        ExpectWholePicture(capture, [](HDC dc) { DrawBlocks(dc, OverlayDue(), nullptr); });
+    }
+    EXPECT_GT(BlockPixels(overlayWanted), 0);
+    overlayShown = false;
+    SetTouchFrameOverlay(nullptr);
+    LiftAll();
 }
 
 // Frames composed for the window equal plain Ellipse drawing everywhere: circles apart, touching,

@@ -220,12 +220,24 @@ ContactTable composedTable{};
 // every change since then invalidated. Cleared where anything else may have drawn there.
 bool windowShowsTouchFrame = false;
 
-// The one decision between the changed boxes and the whole client area: the whole one wherever
+// The one decision between the changed areas and the whole client area: the whole one wherever
 // the window may show something other than the last touch frame (the start screen, an empty
 // frame while minimised, the drawing-speed test's worker, whatever asked for a full redraw). A
-// resize needs nothing here: it invalidates the whole window itself.
+// resize needs nothing here: it invalidates the whole window itself. The overlay needs nothing
+// either: the paint adds where it changed to what it copies.
 bool FullFrameDue() {
-    return !windowShowsTouchFrame || AppState.speedTestRunning.load() || OverlayShown();
+    return !windowShowsTouchFrame || AppState.speedTestRunning.load();
+}
+
+// Asks for a paint that brings the window to the touch picture: where it holds the last touch
+// frame, a paint without anything invalidated (whatever changed is found and copied then),
+// else the whole window.
+void RequestPaint(HWND window) {
+    if (FullFrameDue()) {
+        InvalidateRect(window, nullptr, FALSE);
+    } else {
+        RedrawWindow(window, nullptr, nullptr, RDW_INTERNALPAINT);
+    }
 }
 
 // The overlay was drawn over the last composition: its pixels are not the touch picture's.
@@ -234,8 +246,10 @@ bool compositionHasOverlay = false;
 // Brings the composition bitmap to the picture of the table: the boxes of the circles that
 // changed, and where the overlay changed, are filled black and their circles and overlay drawn
 // again, or the whole frame where the bitmap does not hold a touch picture of
-// this size. False when there is no bitmap of this size.
-bool UpdateComposition(HDC compatibleWith, int width, int height, const ContactTable& table) {
+// this size. False when there is no bitmap of this size. redrawn, when given, gets the area
+// drawn again (the whole frame when it was composed afresh).
+bool UpdateComposition(HDC compatibleWith, int width, int height, const ContactTable& table,
+                       HRGN redrawn = nullptr) {
     // An empty client area (a minimised window) shows nothing. A bitmap of no size would be the
     // 1 x 1 monochrome one, and circles first made then would stay monochrome.
     if (width <= 0 || height <= 0) {
@@ -251,8 +265,9 @@ bool UpdateComposition(HDC compatibleWith, int width, int height, const ContactT
         return false;
     }
     const bool shown = OverlayShown();
-    // Drawn now, or to be taken away.
-    const bool overlayChanges = shown || compositionHasOverlay;
+    // Drawn now, or to be taken away (by the overlay itself, which tracks what it drew). Once
+    // the overlay is taken off the frame the composition starts afresh without it.
+    const bool overlayChanges = overlay && (shown || compositionHasOverlay);
     ScopedGdiObject<HBRUSH> black(CreateSolidBrush(RGB(0, 0, 0)));
     if (!compositionCurrent) {
         const RECT client{0, 0, width, height};
@@ -260,6 +275,9 @@ bool UpdateComposition(HDC compatibleWith, int width, int height, const ContactT
         PaintCircles(table, compatibleWith, nullptr);
         if (overlayChanges) {
             overlay->draw(compositionDC, width, height, nullptr);
+        }
+        if (redrawn) {
+            SetRectRgn(redrawn, 0, 0, width, height);
         }
     } else {
         const CircleBoxes changed = ChangedCircleBoxes(composedTable, table);
@@ -281,6 +299,9 @@ bool UpdateComposition(HDC compatibleWith, int width, int height, const ContactT
                     overlay->draw(compositionDC, width, height, area.Get());
                 }
                 SelectClipRgn(compositionDC, nullptr);
+                if (redrawn) {
+                    CombineRgn(redrawn, area.Get(), nullptr, RGN_COPY);
+                }
             }
         }
     }
@@ -368,6 +389,9 @@ LRESULT HandleTouchMessage(HWND window, WPARAM wParam, LPARAM lParam, TouchInput
         } else {
             InvalidateRect(window, nullptr, FALSE);
         }
+    } else if (OverlayShown()) {
+        // The inputs may have changed what the overlay shows.
+        RequestPaint(window);
     }
     return 1;
 }
@@ -392,24 +416,44 @@ void ComposeContactFrame(HDC target, int width, int height, const ContactTable& 
     }
 }
 
+void RefreshTouchFrame(HWND window) {
+    RequestPaint(window);
+}
+
 LRESULT PaintContacts(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
     // The update region holds the changed circles' boxes and whatever the system asks for besides
     // (an uncovered part of the window); it is copied from the composition bitmap, which holds
     // the whole picture, so those pixels are the full frame's.
     ScopedGdiObject<HRGN> update(CreateRectRgn(0, 0, 0, 0));
-    if (FullFrameDue() || !update || GetUpdateRgn(window, update.Get(), FALSE) == ERROR) {
+    const bool full = FullFrameDue() || !update;
+    // Where the window holds the last touch frame, the composition is brought up to date before
+    // the paint begins, and what it drew again joins the update region: the touch messages
+    // invalidated the circles that moved, but where the overlay changed shows only now.
+    bool composed = false;
+    if (!full && compositionCurrent && compositionWidth == width && compositionHeight == height) {
+        ScopedGdiObject<HRGN> redrawn(CreateRectRgn(0, 0, 0, 0));
+        composed = redrawn && UpdateComposition(compositionDC, width, height,
+                                                AppState.touchContacts, redrawn.Get());
+        RECT bounds{};
+        if (composed && GetRgnBox(redrawn.Get(), &bounds) != NULLREGION) {
+            InvalidateRgn(window, redrawn.Get(), FALSE);
+        }
+    }
+    if (full || GetUpdateRgn(window, update.Get(), FALSE) == ERROR) {
         InvalidateRect(window, nullptr, FALSE);
-        update.Reset(CreateRectRgn(0, 0, client.right, client.bottom));
+        update.Reset(CreateRectRgn(0, 0, width, height));
     }
     ScopedPaint paint(window);
     windowShowsTouchFrame = false;
     if (!paint.Get() || !update ||
-        !UpdateComposition(paint.Get(), client.right, client.bottom, AppState.touchContacts)) {
+        (!composed && !UpdateComposition(paint.Get(), width, height, AppState.touchContacts))) {
         return 1;
     }
     CopyRegion(paint.Get(), update.Get());
-    windowShowsTouchFrame = !compositionHasOverlay;
+    windowShowsTouchFrame = true;
     return 1;
 }

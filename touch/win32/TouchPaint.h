@@ -27,9 +27,14 @@ struct TouchFrameOverlay {
 // nullptr: nothing is drawn over the circles.
 void SetTouchFrameOverlay(const TouchFrameOverlay* overlay);
 
-// Paints the window's update region from the touch picture (black, one circle per contact), or
-// the whole client area where the window may show something else; returns 1.
+// Paints the window's update region and wherever the overlay changed from the touch picture
+// (black, one circle per contact), or the whole client area where the window may show something
+// else; returns 1.
 LRESULT PaintContacts(HWND window);
+
+// For whoever changes what the overlay shows without a touch message (a timer): asks for the
+// paint that shows it, which copies only what changed where the window holds the touch frame.
+void RefreshTouchFrame(HWND window);
 
 // For whoever draws into the window or the composed frame besides the circles: the next touch
 // paint composes and copies the whole frame. Invalidates the window (none: only the marks).

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,23 @@ class Canvas {
         GdiFlush();
         return static_cast<const uint32_t*>(bits_)[static_cast<size_t>(y) * width_ + x] &
                0x00FFFFFF;
+    }
+    // Pixels that differ from other's, and where the first one is.
+    int Differ(const Canvas& other, std::string* first) const {
+        GdiFlush();
+        const auto* a = static_cast<const uint32_t*>(bits_);
+        const auto* b = static_cast<const uint32_t*>(other.bits_);
+        int count = 0;
+        for (int i = 0; i < width_ * height_; ++i) {
+            if ((a[i] & 0x00FFFFFF) != (b[i] & 0x00FFFFFF) && !count++) {
+                char text[64];
+                snprintf(text, sizeof(text), "(%d, %d): %06X instead of %06X", i % width_,
+                         i / width_, static_cast<unsigned>(a[i] & 0x00FFFFFF),
+                         static_cast<unsigned>(b[i] & 0x00FFFFFF));
+                *first = text;
+            }
+        }
+        return count;
     }
     int Count(const RECT& r, COLORREF colour) const {
         int count = 0;
@@ -160,6 +178,94 @@ TEST(CheckDrawing, AStrokeWithASkippedStripLeavesThoseCellsDark) {
         dark += cell.cell.row == row;
     }
     EXPECT_GE(dark, 4); // 800..1100 spans at least four whole 55 px cells
+}
+
+// The grid kept in one frame and drawn again only where it changed equals, after every step,
+// the whole picture drawn afresh: new dots, newly touched cells with the top line's count, the
+// ring of kept dots forgetting its oldest, a new grid over the old one, the grid complete.
+TEST(CheckDrawing, DrawingOnlyWhatChangedGivesTheWholePicture) {
+    Canvas kept(kWidth, kHeight);
+    Canvas whole(kWidth, kHeight);
+    ASSERT_TRUE(kept.Ready() && whole.Ready());
+    CoverageGrid grid(kWidth, kHeight, Laptop());
+    CoverageGridPainter painter;
+    painter.Draw(kept.Get(), kWidth, kHeight, grid, nullptr, Texts);
+    double x = 3;
+    double y = 300;
+    // A stroke across the rows, n reports at a time, 7 px apart.
+    const auto stroke = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            grid.Feed(Report(x, y + (i % 5)));
+            x += 7;
+            if (x >= kWidth) {
+                x = 3;
+                y = y + 97 >= kHeight ? 20 : y + 97;
+            }
+        }
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool whole;           // drawn whole: too much changed
+        long long mostPixels; // of the area drawn again, when not whole; -1: any
+    };
+    const Step steps[] = {
+        {"a first report: a dot, a cell and the count", [&] { stroke(1); }, false, -1},
+        {"a report in the same cell: its dot alone", [&] { grid.Feed(Report(5, 301)); }, false, 9},
+        {"nothing new", [] {}, false, 0},
+        {"a few reports", [&] { stroke(8); }, false, -1},
+        {"a long stroke", [&] { stroke(300); }, true, -1},
+        {"the ring of dots fills", [&] { stroke(static_cast<int>(CoverageGrid::kMaxDots)); }, true,
+         -1},
+        {"one report more: the oldest dot goes", [&] { stroke(1); }, false, -1},
+        {"a few more", [&] { stroke(5); }, false, -1},
+        {"a new grid", [&] { grid = CoverageGrid(kWidth, kHeight, Laptop()); }, true, -1},
+        {"every cell",
+         [&] {
+             for (int r = 0; r < grid.Rows(); ++r) {
+                 for (int c = 0; c < grid.Columns(); ++c) {
+                     grid.Feed(Report(grid.ColumnEdges()[c] + 2, grid.RowEdges()[r] + 2,
+                                      TouchFlag::Move, 1, 1000 * (r * 100 + c)));
+                 }
+             }
+         },
+         true, -1},
+    };
+    int incremental = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        ScopedGdiObject<HRGN> area(CreateRectRgn(0, 0, 0, 0));
+        const bool partial =
+            painter.AddChanges(kept.Get(), kWidth, kHeight, grid, area.Get(), Texts);
+        EXPECT_EQ(partial, !step.whole);
+        if (partial) {
+            long long pixels = 0;
+            const DWORD size = GetRegionData(area.Get(), 0, nullptr);
+            std::vector<BYTE> data(size);
+            auto* region = reinterpret_cast<RGNDATA*>(data.data());
+            GetRegionData(area.Get(), size, region);
+            const auto* r = reinterpret_cast<const RECT*>(region->Buffer);
+            for (DWORD i = 0; i < region->rdh.nCount; ++i) {
+                pixels += static_cast<long long>(r[i].right - r[i].left) * (r[i].bottom - r[i].top);
+            }
+            if (step.mostPixels >= 0) {
+                EXPECT_LE(pixels, step.mostPixels);
+            }
+            EXPECT_LT(pixels, static_cast<long long>(kWidth) * kHeight / 4);
+            SelectClipRgn(kept.Get(), area.Get());
+            painter.Draw(kept.Get(), kWidth, kHeight, grid, area.Get(), Texts);
+            SelectClipRgn(kept.Get(), nullptr);
+            ++incremental;
+        } else {
+            painter.Draw(kept.Get(), kWidth, kHeight, grid, nullptr, Texts);
+        }
+        DrawCoverageGrid(whole.Get(), kWidth, kHeight, grid, Texts);
+        std::string first;
+        EXPECT_EQ(kept.Differ(whole, &first), 0) << "first at " << first;
+    }
+    EXPECT_TRUE(grid.Complete());
+    EXPECT_GE(incremental, 5);
 }
 
 TEST(CheckDrawing, CompleteGridSaysSoAndItsPngHoldsThePicture) {

@@ -3,6 +3,7 @@
 // right-aligned lines, stuck rings, over circles and between them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "lang/win32/ArchiveLoad.h"
 #include "platform/AppState.h"
 #include "platform/Gdi.h"
+#include "tests/support/FakeTouch.h"
+#include "tests/support/TouchFrameWindow.h"
+#include "tests/support/WinTestSupport.h"
 #include "touch/tests/TouchFrameCheck.h"
 #include "touch/win32/TouchPaint.h"
 
@@ -345,6 +349,138 @@ TEST_F(ReadoutFrameTest, EachFrameIsTheWholePictureWithTheFiguresDueDrawnAsText)
     check("readout off: the touch picture alone", nowUs);
     EXPECT_TRUE(sawRed);
     EXPECT_TRUE(sawRing);
+}
+
+// The same in the window, as touch messages and the timer reach it: each frame is the whole
+// picture with the figures due drawn as text, and a frame where contacts move and their lines
+// change copies only what changed (pixels drawn beforehand far from every contact and line
+// survive it); the frame that switches the figures on, and one whose lines come and go, may be
+// whole.
+TEST(ReadoutWindowTest, EachFrameIsTheWholePictureAndCopiesOnlyWhatChanged) {
+    AppState.instance = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(LoadLanguageArchive());
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = touchframe::WindowProc;
+    windowClass.hInstance = AppState.instance;
+    windowClass.lpszClassName = L"QuillfernReadoutWindowTest";
+    RegisterClassExW(&windowClass);
+    const HWND window =
+        CreateWindowExW(WS_EX_TOPMOST, windowClass.lpszClassName, L"test", WS_POPUP | WS_VISIBLE, 0,
+                        0, kWidth, kHeight, nullptr, nullptr, AppState.instance, nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_EQ(client.right, kWidth) << "the display is smaller than the window";
+    ASSERT_EQ(client.bottom, kHeight) << "the display is smaller than the window";
+    wintest::PumpMessages(50);
+
+    static int64_t nowUs = 20'000'000;
+    SetDiagnosticsClock([] { return nowUs; });
+    SetDiagnosticsScale(ScaleFromDpi(254, 254));
+    ResetDiagnostics();
+    ResetContacts(AppState.touchContacts);
+    faketouch::Reset();
+    SetTouchFrameOverlay(&DiagnosticsReadoutOverlay);
+    if (DiagnosticsReadoutOn()) {
+        ToggleDiagnosticsReadout(window);
+    }
+    ReadoutPainter fontSource;
+    Canvas reference(kWidth, kHeight);
+    ASSERT_TRUE(reference.Ok());
+    fontSource.PrepareFont(reference.Dc(), kWidth);
+
+    // One report of each contact at its place, 8 ms after the last, with a contact size.
+    std::vector<POINT> centres = {{300, 250}, {360, 290}, {1100, 450}};
+    bool down = true;
+    const auto report = [&] {
+        nowUs += 8000;
+        std::vector<TOUCHINPUT> inputs;
+        for (size_t i = 0; i < centres.size(); ++i) {
+            POINT p = centres[i];
+            ClientToScreen(window, &p);
+            const DWORD id = 60 + static_cast<DWORD>(i);
+            TOUCHINPUT in = down ? faketouch::Down(id, p.x, p.y) : faketouch::Move(id, p.x, p.y);
+            in = faketouch::WithTime(in, static_cast<DWORD>(nowUs / 1000));
+            inputs.push_back(faketouch::WithContactSize(in, 800 + 10 * static_cast<DWORD>(i), 900));
+        }
+        down = false;
+        EXPECT_EQ(faketouch::SendTouch(window, inputs), 1);
+    };
+    // Far from every contact and line: what a frame that copies only its changes leaves alone.
+    const RECT untouched{1180, 640, 1270, 710};
+    bool sawText = false;
+    bool sawRing = false;
+    // Marks the untouched corner, acts, paints and compares.
+    const auto step = [&](const char* name, bool mayBeWhole, const std::function<void()>& act) {
+        SCOPED_TRACE(name);
+        const HDC dc = GetDC(window);
+        ScopedGdiObject<HBRUSH> marker(CreateSolidBrush(RGB(30, 160, 90)));
+        FillRect(dc, &untouched, marker.Get());
+        ReleaseDC(window, dc);
+        GdiFlush();
+        act();
+        UpdateWindow(window);
+        GdiFlush();
+        const wintest::Capture capture = wintest::CaptureClient(window);
+        ASSERT_EQ(capture.width, kWidth);
+        if (!mayBeWhole) {
+            EXPECT_EQ(capture.At(untouched.left + 5, untouched.top + 5), 0x1EA05Au)
+                << "the whole frame was copied";
+        }
+        touchcheck::DrawReference(reference.Dc(), kWidth, kHeight, AppState.touchContacts);
+        if (DiagnosticsReadoutOn()) {
+            const Readout readout = CurrentDiagnosticsReadout(kWidth, kHeight);
+            DrawReferenceReadout(reference.Dc(), fontSource.Font(), readout);
+            sawText = sawText || readout.lines.size() > 8;
+            sawRing = sawRing || !readout.stuck.empty();
+        }
+        GdiFlush();
+        const auto outside = [&](int x, int y) {
+            return x < untouched.left || x >= untouched.right || y < untouched.top ||
+                   y >= untouched.bottom;
+        };
+        const touchcheck::Difference d = touchcheck::Compare(
+            kWidth, kHeight, [&](int x, int y) { return outside(x, y) ? capture.At(x, y) : 0u; },
+            [&](int x, int y) { return outside(x, y) ? reference.At(x, y) : 0u; });
+        EXPECT_EQ(d.pixels, 0) << "first at " << d.first;
+        InvalidateRect(window, &untouched, FALSE);
+        UpdateWindow(window);
+    };
+
+    // A second of reports, so that every contact shows its rate, size and jitter lines.
+    for (int i = 0; i < 120; ++i) {
+        report();
+    }
+    step("the figures switched on", true, [&] {
+        ToggleDiagnosticsReadout(window);
+        KillTimer(window, kDiagnosticsTimerId);
+    });
+    for (int i = 0; i < 4; ++i) {
+        step("the contacts move and their lines change", false, [&] {
+            for (POINT& c : centres) {
+                c.x += 5;
+                c.y += 2 - i;
+            }
+            report();
+        });
+    }
+    step("a report without a move: only figures change", false, [&] { report(); });
+    step("silent for 2.45 s, then the timer: a stuck contact's lines and rings", true, [&] {
+        nowUs += 2'450'000;
+        HandleDiagnosticsTimer(window, kDiagnosticsTimerId);
+    });
+    step("the figures switched off", true, [&] { ToggleDiagnosticsReadout(window); });
+    EXPECT_TRUE(sawText);
+    EXPECT_TRUE(sawRing);
+
+    std::vector<TOUCHINPUT> ups;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        ups.push_back(faketouch::Up(60 + static_cast<DWORD>(i), 0, 0));
+    }
+    faketouch::SendTouch(window, ups);
+    SetDiagnosticsClock(nullptr);
+    DestroyWindow(window);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // same frames with it off, at 1920 x 1080 and 3840 x 2160 in one run. A frame is what the main
 // window does for one touch message: WM_TOUCH through the substitute touch source, with the
 // figures fed as the window procedure feeds them, then the WM_PAINT that follows. Every contact
-// moves each frame and reports its time and size, so the figures change every frame. Blocks of
-// the two sides alternate. Targets: at 3840 x 2160 under 2 ms per frame and at most 3x the
+// moves each frame and reports its time and size, so the figures change every frame. The
+// diagnostics' clock steps 8 ms a frame, as the reports of a 125 Hz digitizer come: while
+// contacts only move the readout's text is built again every 50 ms of it, so one frame in
+// seven draws the moved lines. Blocks of the two sides alternate. Targets: at 3840 x 2160 under 2 ms per frame and at most 3x the
 // frame with the readout off; at 1920 x 1080 at most 2x.
 // Run under Wine in a display of at least 3840 x 2160 (e.g. Xvfb :77 -screen 0 3840x2160x24).
 #include <windows.h>
@@ -61,7 +63,10 @@ Result Measure(HINSTANCE instance, int width, int height, int blocks, int frames
     ResetContacts(AppState.touchContacts);
     faketouch::Reset();
     int frame = 0;
+    int64_t clockUs = 10'000'000;
+    SetDiagnosticsClock([&clockUs] { return clockUs; });
     const auto moving = [&] {
+        clockUs += 8000;
         faketouch::SendTouch(window, MovingTen(window, width, height, frame++));
         UpdateWindow(window);
     };
@@ -86,6 +91,8 @@ Result Measure(HINSTANCE instance, int width, int height, int blocks, int frames
     }
     readout(false);
     KillTimer(window, kDiagnosticsTimerId);
+    KillTimer(window, kReadoutCatchUpTimerId);
+    SetDiagnosticsClock(nullptr);
     Result r{Median(offTimes), Median(onTimes)};
     std::printf("%4d x %4d  readout off %6.3f ms (fastest %6.3f)  on %6.3f ms (fastest %6.3f)  "
                 "on / off %4.2f\n",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/ReadoutSchedule.h"
 #include "diagnostics/tests/DiagnosticsTestSupport.h"
 
 namespace {
@@ -155,3 +156,44 @@ TEST(Readout, WithoutAScaleNoMillimetres) {
 }
 
 } // namespace
+
+// Moves alone wait for their refresh interval; anything else, or time alone long enough, builds
+// the readout for the next frame.
+TEST(ReadoutSchedule, MovesWaitTheirIntervalEverythingElseBuildsAtOnce) {
+    constexpr int64_t kBuilt = 1'000'000;
+    const struct {
+        const char* name;
+        int moves;
+        bool changed;
+        int64_t ageUs;
+        bool due;
+    } cases[] = {
+        {"nothing new", 0, false, 10'000, false},
+        {"moves, 8 ms later", 1, false, 8'000, false},
+        {"many moves, 49 ms later", 6, false, 49'999, false},
+        {"moves, 50 ms later", 1, false, 50'000, true},
+        {"a contact came, 1 ms later", 0, true, 1'000, true},
+        {"moves and a lift, at once", 3, true, 0, true},
+        {"time alone, 99 ms later", 0, false, 99'999, false},
+        {"time alone, 100 ms later", 0, false, 100'000, true},
+        {"the clock went back", 0, false, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadoutSchedule schedule;
+        EXPECT_TRUE(schedule.Due(kBuilt)) << "never built";
+        schedule.Built(kBuilt);
+        EXPECT_FALSE(schedule.MovesPending());
+        for (int i = 0; i < c.moves; ++i) {
+            schedule.Moved();
+        }
+        if (c.changed) {
+            schedule.Changed();
+        }
+        EXPECT_EQ(schedule.MovesPending(), c.moves > 0);
+        EXPECT_EQ(schedule.Due(kBuilt + c.ageUs), c.due);
+        schedule.Built(kBuilt + c.ageUs);
+        EXPECT_FALSE(schedule.MovesPending());
+        EXPECT_FALSE(schedule.Due(kBuilt + c.ageUs));
+    }
+}

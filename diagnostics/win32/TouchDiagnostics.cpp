@@ -8,6 +8,7 @@
 
 #include "diagnostics/InputLog.h"
 #include "diagnostics/InterruptedContacts.h"
+#include "diagnostics/ReadoutSchedule.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/TextPattern.h"
 #include "diagnostics/win32/ReadoutDrawing.h"
@@ -54,20 +55,17 @@ ReadoutPainter painter;
 int readoutLineHeight = 16;
 std::function<int64_t()> arrivalClock;
 
-// The readout drawn is built again when anything but time changed its figures, and at least
-// every kReadoutRefreshUs for those that change with time alone (a stuck contact's silence, a
-// rest's end): no figure is older than that, which is faster than anyone reads them. Building
-// it costs a good part of a frame.
-constexpr int64_t kReadoutRefreshUs = 100000;
-uint64_t figuresChanged = 0; // counts inputs, resets, new scales and display facts
+// When the readout drawn is built again: building it costs a good part of a frame, and drawing
+// what moved costs more.
+ReadoutSchedule schedule;
+// Set while a timer will bring the figures up to the moves they have not shown yet.
+bool catchUpPending = false;
 struct DueReadout {
     Readout readout;
     uint64_t serial = 0;
-    uint64_t figures = 0;
     int width = -1;
     int height = -1;
     int lineHeight = -1;
-    int64_t builtUs = 0;
     bool valid = false;
 };
 DueReadout due;
@@ -143,16 +141,14 @@ DEVMODEW DisplayMode() {
 const DueReadout& ReadoutDue(HDC dc, int width, int height) {
     readoutLineHeight = painter.PrepareFont(dc, width);
     const int64_t now = ArrivalUs();
-    if (!due.valid || due.figures != figuresChanged || due.width != width || due.height != height ||
-        due.lineHeight != readoutLineHeight || now - due.builtUs >= kReadoutRefreshUs ||
-        now < due.builtUs) {
+    if (!due.valid || schedule.Due(now) || due.width != width || due.height != height ||
+        due.lineHeight != readoutLineHeight) {
         due.readout = CurrentDiagnosticsReadout(width, height);
         ++due.serial;
-        due.figures = figuresChanged;
+        schedule.Built(now);
         due.width = width;
         due.height = height;
         due.lineHeight = readoutLineHeight;
-        due.builtUs = now;
         due.valid = true;
     }
     return due;
@@ -234,7 +230,8 @@ void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT coun
     ClientToScreen(window, &origin);
     const RECT monitor = EnsureScale(window, &origin);
     const int64_t arrival = ArrivalUs();
-    ++figuresChanged;
+    const int activeBefore = s.statistics.ActiveCount();
+    bool comingOrGoing = false;
     for (UINT i = 0; i < count; ++i) {
         const TOUCHINPUT& in = inputs[i];
         TouchSample sample;
@@ -257,10 +254,23 @@ void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT coun
         if (s.interrupted.IsRemnant(sample)) {
             continue;
         }
+        comingOrGoing = comingOrGoing || (in.dwFlags & (TOUCHEVENTF_DOWN | TOUCHEVENTF_UP));
         s.statistics.Add(sample);
         for (const TouchSampleListener& listener : sampleListeners) {
             listener(sample);
         }
+    }
+    if (comingOrGoing || s.statistics.ActiveCount() != activeBefore) {
+        schedule.Changed();
+        return;
+    }
+    schedule.Moved();
+    // The last moves of a stroke are shown once the refresh interval has passed, also when no
+    // further report comes to bring a frame.
+    if (readoutOn && !catchUpPending) {
+        catchUpPending = SetTimer(window, kReadoutCatchUpTimerId,
+                                  static_cast<UINT>(ReadoutSchedule::kMovingRefreshUs / 1000),
+                                  nullptr) != 0;
     }
 }
 
@@ -270,7 +280,7 @@ bool DiagnosticsReadoutOn() {
 
 void ToggleDiagnosticsReadout(HWND window) {
     readoutOn = !readoutOn;
-    ++figuresChanged;
+    schedule.Changed();
     if (readoutOn) {
         EnsureScale(window);
         const DEVMODEW mode = DisplayMode();
@@ -281,11 +291,21 @@ void ToggleDiagnosticsReadout(HWND window) {
         SetTimer(window, kDiagnosticsTimerId, kDiagnosticsTimerMs, nullptr);
     } else {
         KillTimer(window, kDiagnosticsTimerId);
+        KillTimer(window, kReadoutCatchUpTimerId);
+        catchUpPending = false;
     }
     InvalidateRect(window, nullptr, FALSE);
 }
 
 void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId) {
+    if (timerId == kReadoutCatchUpTimerId) {
+        KillTimer(window, kReadoutCatchUpTimerId);
+        catchUpPending = false;
+        if (readoutOn && schedule.MovesPending()) {
+            RefreshTouchFrame(window);
+        }
+        return;
+    }
     if (timerId != kDiagnosticsTimerId || !readoutOn) {
         return;
     }
@@ -293,7 +313,7 @@ void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId) {
     const SystemTouchSettings now = ReadSystemTouchSettings();
     if (now != touchSettings) {
         touchSettings = now;
-        ++figuresChanged;
+        schedule.Changed();
     }
     // Over the touch picture only what changed is copied; elsewhere the whole window is drawn.
     RefreshTouchFrame(window);
@@ -307,7 +327,7 @@ void DiagnosticsInputLost(HWND window) {
     }
     s.interrupted.Interrupt(ids);
     s.statistics.Interrupt();
-    ++figuresChanged;
+    schedule.Changed();
     for (const InputLostListener& listener : inputLostListeners) {
         listener();
     }
@@ -455,7 +475,7 @@ ScreenFrame DiagnosticsScreenFrame(HWND window) {
 
 void SetDiagnosticsScale(std::optional<PhysicalScale> scale) {
     fixedScale = scale;
-    ++figuresChanged;
+    schedule.Changed();
     Current().scaleMeasured = false;
     Current().statistics.SetScale(scale.value_or(PhysicalScale{}));
 }
@@ -472,7 +492,7 @@ void ResetDiagnostics() {
     delete session;
     session = nullptr;
     monitorSeen.reset();
-    ++figuresChanged;
+    schedule.Changed();
 }
 
 void DiagnosticsDisplayChanged() {
@@ -485,5 +505,5 @@ int64_t DiagnosticsArrivalUs() {
 
 void SetDiagnosticsClock(std::function<int64_t()> arrivalUs) {
     arrivalClock = std::move(arrivalUs);
-    ++figuresChanged;
+    schedule.Changed();
 }

@@ -28,6 +28,8 @@ bool DiagnosticsReadoutOn();
 void ToggleDiagnosticsReadout(HWND window);
 inline constexpr UINT_PTR kDiagnosticsTimerId = 0x5146;
 inline constexpr UINT kDiagnosticsTimerMs = 500;
+// One-shot: shows the moves the readout has not shown yet once their refresh interval passed.
+inline constexpr UINT_PTR kReadoutCatchUpTimerId = 0x5149;
 void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId);
 
 // The readout over a composed touch frame of this size, kept so that a frame changes only

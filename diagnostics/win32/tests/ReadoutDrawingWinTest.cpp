@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/ReadoutSchedule.h"
 #include "diagnostics/win32/ReadoutDrawing.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
 #include "lang/win32/ArchiveLoad.h"
@@ -320,7 +321,8 @@ TEST_F(ReadoutFrameTest, EachFrameIsTheWholePictureWithTheFiguresDueDrawnAsText)
             c.x += 7;
             c.y += 3;
         }
-        Report(centres, 3, 8, false);
+        // 56 ms of moves: past the interval at which moving figures are built again.
+        Report(centres, 7, 8, false);
         check("contacts moved", nowUs);
     }
     // Silent: stuck after two seconds. Figures that change with time alone are built again
@@ -411,8 +413,10 @@ TEST(ReadoutWindowTest, EachFrameIsTheWholePictureAndCopiesOnlyWhatChanged) {
     const RECT untouched{1180, 640, 1270, 710};
     bool sawText = false;
     bool sawRing = false;
-    // Marks the untouched corner, acts, paints and compares.
-    const auto step = [&](const char* name, bool mayBeWhole, const std::function<void()>& act) {
+    // Marks the untouched corner, acts, paints and compares with the figures due now, or with
+    // those given (the figures shown before, where they are not built again yet).
+    const auto step = [&](const char* name, bool mayBeWhole, const std::function<void()>& act,
+                          const Readout* shown = nullptr) {
         SCOPED_TRACE(name);
         const HDC dc = GetDC(window);
         ScopedGdiObject<HBRUSH> marker(CreateSolidBrush(RGB(30, 160, 90)));
@@ -430,7 +434,7 @@ TEST(ReadoutWindowTest, EachFrameIsTheWholePictureAndCopiesOnlyWhatChanged) {
         }
         touchcheck::DrawReference(reference.Dc(), kWidth, kHeight, AppState.touchContacts);
         if (DiagnosticsReadoutOn()) {
-            const Readout readout = CurrentDiagnosticsReadout(kWidth, kHeight);
+            const Readout readout = shown ? *shown : CurrentDiagnosticsReadout(kWidth, kHeight);
             DrawReferenceReadout(reference.Dc(), fontSource.Font(), readout);
             sawText = sawText || readout.lines.size() > 8;
             sawRing = sawRing || !readout.stuck.empty();
@@ -462,10 +466,34 @@ TEST(ReadoutWindowTest, EachFrameIsTheWholePictureAndCopiesOnlyWhatChanged) {
                 c.x += 5;
                 c.y += 2 - i;
             }
+            // Past the interval at which the figures of moving contacts are built again.
+            nowUs += ReadoutSchedule::kMovingRefreshUs;
             report();
         });
     }
-    step("a report without a move: only figures change", false, [&] { report(); });
+    // Within the interval the circles follow every report and the lines stay as they were...
+    const Readout before = CurrentDiagnosticsReadout(kWidth, kHeight);
+    for (int i = 0; i < 2; ++i) {
+        step(
+            "moves within the interval: the circles follow, the lines stay", false,
+            [&] {
+                for (POINT& c : centres) {
+                    c.x += 4;
+                }
+                report();
+            },
+            &before);
+    }
+    // ... until the interval has passed: the catch-up timer shows the last moves without a
+    // further report.
+    step("the catch-up timer: the lines of the last moves", false, [&] {
+        nowUs += ReadoutSchedule::kMovingRefreshUs;
+        HandleDiagnosticsTimer(window, kReadoutCatchUpTimerId);
+    });
+    step("a report without a move: only figures change", false, [&] {
+        nowUs += ReadoutSchedule::kMovingRefreshUs;
+        report();
+    });
     step("silent for 2.45 s, then the timer: a stuck contact's lines and rings", true, [&] {
         nowUs += 2'450'000;
         HandleDiagnosticsTimer(window, kDiagnosticsTimerId);

@@ -268,9 +268,9 @@ void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT coun
     // The last moves of a stroke are shown once the refresh interval has passed, also when no
     // further report comes to bring a frame.
     if (readoutOn && !catchUpPending) {
-        catchUpPending = SetTimer(window, kReadoutCatchUpTimerId,
-                                  static_cast<UINT>(ReadoutSchedule::kMovingRefreshUs / 1000),
-                                  nullptr) != 0;
+        catchUpPending =
+            SetTimer(window, kReadoutCatchUpTimerId,
+                     static_cast<UINT>(ReadoutSchedule::kMovingRefreshUs / 1000), nullptr) != 0;
     }
 }
 

@@ -300,16 +300,19 @@ TEST_F(GuidedChecksTest, AStrokeOverASkippedStripLeavesItsCellsDarkAndTheReportL
     const std::string picture(files[0].begin(), files[0].end());
     EXPECT_NE(report.find("\r\n  Picture of the grid: " + picture + "\r\n"), std::string::npos)
         << report;
-    for (int column = 0; column < grid.Columns(); ++column) {
-        SCOPED_TRACE("column " + std::to_string(column));
-        const double mmX = kScale.ToMmX((xs[column] + xs[column + 1]) / 2.0);
-        const double mmY = kScale.ToMmY((ys[row] + ys[row + 1]) / 2.0);
-        const std::string line = "\r\n  Untouched: row " + std::to_string(row + 1) + ", column " +
-                                 std::to_string(column + 1) + " at " + Fixed(mmX) + ", " +
-                                 Fixed(mmY) + " mm\r\n";
-        EXPECT_EQ(report.find(line) != std::string::npos, column == 4 || column == 5) << line;
-    }
-
+    // The stroke's row lists only the strip; the rows never touched list every column.
+    EXPECT_NE(report.find("\r\n  Untouched: " + std::to_string(grid.CellsLeft()) + " cells, "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\r\n  Row " + std::to_string(row + 1) +
+                          ": columns 5\xE2\x80\x93"
+                          "6\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(
+        report.find("\r\n  Row 1: columns 1\xE2\x80\x93" + std::to_string(grid.Columns()) + "\r\n"),
+        std::string::npos)
+        << report;
     // The picture decodes to the grid as it was drawn, pixel for pixel.
     const std::string png = wintest::ReadFileBytes(folder + L"\\" + files[0]).value_or("");
     const std::optional<pngtest::Picture> decoded = pngtest::DecodePng(png);

@@ -481,9 +481,9 @@ TEST_F(LanguageMenuTest, TranslateInTheMenuWritesTheTemplate) {
 // A translation of the reference strings without ids 16 and 17.
 std::u16string TranslationWithout16And17() {
     std::u16string text = u"LastUpdated=03.MAR.2026\r\n";
-    for (int id = 18; id < kStringSlots; ++id) {
+    for (int id = 1; id < kStringSlots; ++id) {
         const char16_t* reference = LanguageStrings[kReferenceLanguage][id];
-        if (reference != nullptr && reference[0] != 0) {
+        if (id != 16 && id != 17 && reference != nullptr && reference[0] != 0) {
             text += FormatDecimal(id) + u"=DE " + reference + u"\r\n";
         }
     }
@@ -501,7 +501,7 @@ TEST_F(LanguageMenuTest, LoadingATranslationFileSwitchesTheLookupAndReportsItsCo
     }
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, L"Translate");
-    // 93 of the reference's 95 non-empty texts.
+    // 95 of the reference's 97 non-empty texts.
     EXPECT_EQ(box.text, L"97 %\n\nmiss:\n16=Screen \n17=Window \n");
     EXPECT_TRUE(FileStringsActive.load());
     EXPECT_EQ(std::u16string(LookupString(40)), u"DE " + std::u16string(LanguageStrings[1][40]));
@@ -558,8 +558,11 @@ TEST_F(LanguageMenuTest, LoadFromFileInTheMenuPicksAFileAndRepaints) {
     ASSERT_TRUE(dialog) << "no open-file dialog";
     ASSERT_TRUE(box.shown) << "no report";
     EXPECT_EQ(box.caption, L"Translate");
-    // 2 of the reference's 95 non-empty texts.
-    EXPECT_EQ(box.text.rfind(L"2 %\n\nmiss:\n0=01.JAN.2025\n30=Times from %1\n31=", 0), 0u)
+    // 2 of the reference's 97 non-empty texts.
+    EXPECT_EQ(box.text.rfind(L"2 %\n\nmiss:\n0=01.JAN.2025\n10=Untouched: %1 cells, %2\n"
+                             L"11=and %1 more untouched cells\n30=Times from %1\n",
+                             0),
+              0u)
         << box.text;
     EXPECT_EQ(std::u16string(LookupString(16)), u"Bildschirm ");
     EXPECT_EQ(std::u16string(LookupString(40)), u"str:40?");

@@ -283,17 +283,20 @@ TEST_F(TranslationTools, EmptyAndEmptiedEntriesCountAsMissing) {
     ASSERT_NE(FileStrings[16].load(), nullptr);
     EXPECT_EQ(FileStrings[16].load()[0], 0);
 
-    // An empty file lists all 95 wanted ids: nine lines (the ninth is 35, "...: %1"), the dots,
-    // then the other 86.
+    // An empty file lists all 97 wanted ids: nine lines (the ninth is 33, "Session figures"), the
+    // dots, then the other 88.
     const std::u16string report = ApplyTranslationText(u"");
     const std::u16string expectedTail =
-        u"%1\n........\n"
-        u"36,37,38,39,40,41,42,44,45,47,48,49,50,51,52,53,54,55,56,60,61,62,63,"
+        u"Session figures\n........\n"
+        u"34,35,36,37,38,39,40,41,42,44,45,47,48,49,50,51,52,53,54,55,56,60,61,62,63,"
         u"65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,87,"
         u"88,89,90,91,92,93,94,95,96,97,98,100,101,102,103,104,105,106,107,108,"
         u"109,110,111,112,113,114,115,116,117,118,119,120,121,122,123,124,125,"
         u"126,127,";
-    ASSERT_EQ(report.rfind(u"0 %\n\nmiss:\n0=01.JAN.2025\n16=Screen \n", 0), 0u);
+    ASSERT_EQ(report.rfind(u"0 %\n\nmiss:\n0=01.JAN.2025\n10=Untouched: %1 cells, %2\n"
+                           u"11=and %1 more untouched cells\n16=Screen \n",
+                           0),
+              0u);
     ASSERT_GE(report.size(), expectedTail.size());
     EXPECT_EQ(Show(report.substr(report.size() - expectedTail.size())), Show(expectedTail));
 }

@@ -1,7 +1,6 @@
 #include "diagnostics/InputLog.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include "diagnostics/TextPattern.h"
 
 void InputLog::Add(const TouchSample& sample) {
     ++total_;
@@ -29,14 +28,25 @@ const TouchSample& InputLog::At(size_t i) const {
 std::string InputLog::Csv() const {
     std::string out = "time_ms,id,x_px,y_px,flags,contact_width_px,contact_height_px\r\n";
     out.reserve(out.size() + ring_.size() * 56);
-    char line[160];
     for (size_t i = 0; i < ring_.size(); ++i) {
         const TouchSample& s = At(i);
-        std::snprintf(line, sizeof(line),
-                      "%" PRId64 ".%03d,%" PRIu32 ",%.2f,%.2f,0x%04" PRIX32 ",%.2f,%.2f\r\n",
-                      s.timeUs / 1000, static_cast<int>(s.timeUs % 1000), s.id, s.screenX,
-                      s.screenY, s.flags, s.widthPx, s.heightPx);
-        out += line;
+        const std::string micro = std::to_string(1000 + s.timeUs % 1000); // "1xyz"
+        out += std::to_string(s.timeUs / 1000);
+        out += '.';
+        out.append(micro, 1, 3);
+        out += ',';
+        out += std::to_string(s.id);
+        for (double value : {s.screenX, s.screenY}) {
+            out += ',';
+            out += FixedText(value, 2);
+        }
+        out += ",0x";
+        out += HexText(s.flags, 4);
+        for (double value : {s.widthPx, s.heightPx}) {
+            out += ',';
+            out += FixedText(value, 2);
+        }
+        out += "\r\n";
     }
     return out;
 }

@@ -3,11 +3,18 @@
 // percent sign. Translations may reorder, repeat or leave out places; a place without a value
 // and any other "%" stand as they are, so a faulty translation can't read past the values.
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
 std::u16string FormatPattern(const char16_t* pattern, std::initializer_list<std::u16string> values);
 
-// A number with a fixed count of decimals, rounded half away from zero; "-" for NaN.
+// A number with a fixed count of decimals (0 to 6), rounded half away from zero: the value times
+// 10^decimals rounded to a whole number, written with the point put in; no "-" before a zero,
+// "-" alone for NaN, "inf" or "-inf" for the infinities. No printf: its floating-point
+// formatting would add a good part to the program's size.
+std::string FixedText(double value, int decimals);
 std::u16string FormatFixed(double value, int decimals);
 std::u16string FormatInteger(long long value);
+// Upper-case hexadecimal digits, at least minDigits of them.
+std::string HexText(uint32_t value, int minDigits);

@@ -363,7 +363,11 @@ std::optional<std::wstring> WriteDiagnosticsReport(HWND window) {
     const std::u16string dated = TimeStampForText(now);
     std::wstring failed = *folder;
     for (int n = 1; n < 1000; ++n) {
-        const std::wstring name = n == 1 ? base : base + L" (" + std::to_wstring(n) + L")";
+        wchar_t number[16] = L"";
+        if (n > 1) {
+            wsprintfW(number, L" (%d)", n);
+        }
+        const std::wstring name = base + number;
         const std::wstring stem = *folder + L"\\" + name;
         bool taken = false;
         for (const std::wstring& suffix : reportSuffixes) {

@@ -92,13 +92,18 @@ TEST_F(TranslationTools, MenuOfTheBuiltArchive) {
         const LanguageMenuItem& item = items[static_cast<size_t>(k)];
         ASSERT_NE(LanguageNames[k], nullptr) << k;
         EXPECT_EQ(item.id, static_cast<uint32_t>(10 + k));
-        EXPECT_EQ(item.label, std::u16string(LanguageNames[k]) + u" / 100 %") << k;
+        const bool rightToLeft = k == 18 || k == 25 || k == 29; // Arabic, Hebrew, Persian
+        EXPECT_EQ(HasRightToLeftText(LanguageNames[k]), rightToLeft) << k;
+        EXPECT_EQ(item.label,
+                  std::u16string(LanguageNames[k]) + (rightToLeft ? u"\u200E" : u"") + u" / 100 %")
+            << k;
         EXPECT_FALSE(item.separator) << k;
         EXPECT_EQ(item.greyed, k == 1) << k;
     }
     EXPECT_EQ(items[0].label, u"German\tDeutsch / 100 %");
     EXPECT_EQ(items[1].label, u"English\tEnglish / 100 %");
     EXPECT_EQ(items[34].label, u"Hungarian\tMagyar / 100 %");
+    EXPECT_EQ(items[25].label, u"Hebrew\t\u05E2\u05D1\u05E8\u05D9\u05EA\u200E / 100 %");
 
     struct Fixed {
         uint32_t id;
@@ -349,6 +354,37 @@ TEST_F(TranslationTools, LoadedTextAnswersEveryLookupAndOutlivesTheNextLoad) {
     EXPECT_EQ(FileStrings[40].load(), nullptr);
     // The drawing thread may still hold a pointer from the first load: it stays readable.
     EXPECT_EQ(std::u16string(first), u"Bildschirm");
+}
+
+// An editor may save the last line without a line end; it loads as every other line does,
+// while the archive's own sections keep their rule (ParseStringSection tests).
+TEST_F(TranslationTools, ALastLineWithoutLineEndStillLoads) {
+    LoadRealArchive();
+    const struct {
+        const char16_t* text;
+        const char16_t* id17; // nullptr: not set
+    } cases[] = {
+        {u"16=Bildschirm\r\n17=Fenster", u"Fenster"},
+        {u"16=Bildschirm\r\n17=Fenster\r", u"Fenster"},
+        {u"17=Fenster", u"Fenster"},
+        {u"17=Fenster\n", u"Fenster"},
+        {u"17=", u""},
+        {u"16=Bildschirm\r\n", nullptr},
+        {u"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Show(c.text));
+        const std::u16string report = ApplyTranslationText(c.text);
+        const char16_t* loaded = FileStrings[17].load();
+        if (c.id17 == nullptr) {
+            EXPECT_EQ(loaded, nullptr);
+        } else {
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(std::u16string(loaded), c.id17);
+        }
+        const bool listed = report.find(u"\n17=Window \n") != std::u16string::npos;
+        EXPECT_EQ(listed, c.id17 == nullptr || c.id17[0] == 0) << Show(report);
+    }
 }
 
 // Latin-1 stands in for the system's ANSI code page; the calls show what the converter got.

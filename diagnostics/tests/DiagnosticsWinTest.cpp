@@ -307,14 +307,8 @@ TEST_F(DiagnosticsWindowTest, RWritesTheReportAndTheInputsBesideItAndOpensTheRep
     const std::wstring sub = folder + L"\\r1";
     CreateDirectoryW(sub.c_str(), nullptr);
     SetDiagnosticsReportFolder(sub);
-    SYSTEMTIME when{};
-    when.wYear = 2025;
-    when.wMonth = 11;
-    when.wDay = 2;
-    when.wHour = 17;
-    when.wMinute = 5;
-    when.wSecond = 9;
-    SetDiagnosticsReportTime(when); // both reports in the same second
+    // Both reports in the same second.
+    SetDiagnosticsReportTime(diagtest::LocalTime(2025, 11, 2, 17, 5, 9));
     TwoFingers(30);
     faketouch::SendTouch(window, {Up(7, 400, 300, 1240), Up(8, 800, 500, 1240)});
     PressKey('R');

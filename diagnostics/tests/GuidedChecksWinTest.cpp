@@ -20,7 +20,7 @@
 #include "diagnostics/win32/TouchDiagnostics.h"
 #include "lang/win32/ArchiveLoad.h"
 #include "platform/AppState.h"
-#include "platform/Gdi.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 
@@ -169,21 +169,12 @@ int Area(RECT r) {
 
 // The grid drawn at its own size into a DIB, 0x00RRGGBB, as its picture must hold it.
 std::vector<uint32_t> GridPixels(const CoverageGrid& grid) {
-    ScopedMemoryDC dc(nullptr);
-    void* bits = nullptr;
-    ScopedGdiObject<HBITMAP> bitmap(CreateTopDownDib(grid.Width(), grid.Height(), &bits));
-    if (!dc.Get() || !bitmap || !bits) {
+    wintest::DibCanvas canvas(grid.Width(), grid.Height());
+    if (!canvas.Ready()) {
         return {};
     }
-    ScopedSelect selected(dc.Get(), bitmap.Get());
-    DrawCoverageGrid(dc.Get(), grid.Width(), grid.Height(), grid);
-    GdiFlush();
-    const uint32_t* p = static_cast<const uint32_t*>(bits);
-    std::vector<uint32_t> pixels(p, p + static_cast<size_t>(grid.Width()) * grid.Height());
-    for (uint32_t& pixel : pixels) {
-        pixel &= 0x00FFFFFF;
-    }
-    return pixels;
+    DrawCoverageGrid(canvas.Get(), grid.Width(), grid.Height(), grid);
+    return canvas.Pixels();
 }
 
 TEST_F(GuidedChecksTest, GShowsTheGridAndScriptedPositionsTurnExactlyTheirCellsGreen) {
@@ -337,14 +328,7 @@ std::vector<std::pair<std::wstring, std::string>> FolderContents(const std::wstr
 }
 
 TEST_F(GuidedChecksTest, ReportsInTheSameSecondNeverOverwriteEachOthersFilesNorAPicture) {
-    SYSTEMTIME when{};
-    when.wYear = 2025;
-    when.wMonth = 3;
-    when.wDay = 14;
-    when.wHour = 9;
-    when.wMinute = 26;
-    when.wSecond = 53;
-    SetDiagnosticsReportTime(when);
+    SetDiagnosticsReportTime(diagtest::LocalTime(2025, 3, 14, 9, 26, 53));
     PressKey('G');
     Tap(3, 500, 300);
     const std::wstring name = L"Quillfern report 2025-03-14 092653";

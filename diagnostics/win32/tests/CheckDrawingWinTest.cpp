@@ -11,6 +11,7 @@
 #include "diagnostics/tests/PngDecode.h"
 #include "diagnostics/win32/CheckDrawing.h"
 #include "platform/Gdi.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {
@@ -45,29 +46,10 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
-class Canvas {
+// The DIB canvas, counting pixels of a colour.
+class Canvas : public wintest::DibCanvas {
   public:
-    Canvas(int width, int height) : width_(width), height_(height), dc_(nullptr) {
-        bitmap_.Reset(CreateTopDownDib(width, height, &bits_));
-        selected_.emplace(dc_.Get(), bitmap_.Get());
-    }
-    HDC Get() const { return dc_.Get(); }
-    bool Ready() const { return dc_.Get() && bitmap_ && bits_; }
-    uint32_t At(int x, int y) const {
-        GdiFlush();
-        return static_cast<const uint32_t*>(bits_)[static_cast<size_t>(y) * width_ + x] &
-               0x00FFFFFF;
-    }
-    // Every pixel, rows top down, 0x00RRGGBB.
-    std::vector<uint32_t> Pixels() const {
-        GdiFlush();
-        const uint32_t* bits = static_cast<const uint32_t*>(bits_);
-        std::vector<uint32_t> pixels(bits, bits + static_cast<size_t>(width_) * height_);
-        for (uint32_t& pixel : pixels) {
-            pixel &= 0x00FFFFFF;
-        }
-        return pixels;
-    }
+    using DibCanvas::DibCanvas;
     int Count(const RECT& r, COLORREF colour) const {
         int count = 0;
         for (int y = r.top; y < r.bottom; ++y) {
@@ -77,14 +59,6 @@ class Canvas {
         }
         return count;
     }
-
-  private:
-    int width_;
-    int height_;
-    ScopedMemoryDC dc_;
-    ScopedGdiObject<HBITMAP> bitmap_;
-    void* bits_ = nullptr;
-    std::optional<ScopedSelect> selected_;
 };
 
 void ExpectPixel(const Canvas& canvas, int x, int y, COLORREF colour, const std::string& what) {

@@ -13,6 +13,27 @@ function(quillfern_target_defaults target)
     endif()
 endfunction()
 
+# Code generation of the shipped code. Most of it is text, files, menus and dialogs, run once per
+# key press: built for size (-Os, which also keeps text code from being inlined everywhere). The
+# code that runs at start-up or for every input or frame is built for speed
+# (quillfern_speed_sources). Release builds with GCC or Clang.
+set(QUILLFERN_RELEASE_GNU "$<AND:$<CONFIG:Release,MinSizeRel>,$<CXX_COMPILER_ID:GNU,Clang>>")
+
+function(quillfern_optimise_for_size target)
+    target_compile_options(${target} PRIVATE $<${QUILLFERN_RELEASE_GNU}:-Os>)
+endfunction()
+
+# Sources, relative to the calling folder, built at the given level (-O2 or -O3) inside the
+# size-optimised targets. Those targets live in the top folder, so the property is set there.
+function(quillfern_speed_sources level)
+    set(files)
+    foreach(file ${ARGN})
+        list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endforeach()
+    set_source_files_properties(${files} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES
+        COMPILE_OPTIONS "$<${QUILLFERN_RELEASE_GNU}:${level}>")
+endfunction()
+
 # A bare Windows has no MinGW runtime DLLs: link them in.
 function(quillfern_static_runtime target)
     if(MINGW)

@@ -5,14 +5,16 @@
 
 namespace CheckText {
 // Coverage grid
-inline constexpr StringId CellsLeft = 74;     // "%1 of %2 cells left"
-inline constexpr StringId GridLeave = 75;     // "[G] leaves"
-inline constexpr StringId StrokeSlowly = 76;  // advice against gaps of a too fast stroke
-inline constexpr StringId GridComplete = 77;  // "All %1 cells touched in %2 s"
-inline constexpr StringId GridTitle = 78;     // report title
-inline constexpr StringId UntouchedLine = 79; // "Untouched: row %1, column %2 at %3"
-inline constexpr StringId GridShape = 80;     // "%1 columns x %2 rows, edge band %3"
-inline constexpr StringId GridPicture = 81;   // "Picture of the grid: %1"
+inline constexpr StringId CellsLeft = 74;        // "%1 of %2 cells left"
+inline constexpr StringId GridLeave = 75;        // "[G] leaves"
+inline constexpr StringId StrokeSlowly = 76;     // advice against gaps of a too fast stroke
+inline constexpr StringId GridComplete = 77;     // "All %1 cells touched in %2 s"
+inline constexpr StringId GridTitle = 78;        // report title
+inline constexpr StringId UntouchedRowLine = 79; // "Row %1: columns %2"
+inline constexpr StringId UntouchedSummary = 10; // "Untouched: %1 cells, %2"
+inline constexpr StringId MoreUntouched = 11;    // "... and %1 more untouched cells"
+inline constexpr StringId GridShape = 80;        // "%1 columns x %2 rows, edge band %3"
+inline constexpr StringId GridPicture = 81;      // "Picture of the grid: %1"
 // Ghost watch
 inline constexpr StringId HandsOff = 82;      // take everything off the screen
 inline constexpr StringId WatchEndEarly = 83; // "[H] ends the watch early"

@@ -6,6 +6,7 @@
 #include "diagnostics/Bars.h"
 #include "diagnostics/CheckStrings.h"
 #include "diagnostics/TextPattern.h"
+#include "diagnostics/UntouchedCells.h"
 
 namespace {
 
@@ -195,12 +196,8 @@ CheckSection CoverageReport(const CoverageGrid& grid, const std::u16string& pict
             FormatPattern(CheckTextOf(lookup, CellsLeft),
                           {FormatInteger(grid.CellsLeft()), FormatInteger(grid.CellCount())}));
     }
-    // Rows and columns count from 1 for the reader.
-    for (const UntouchedCell& cell : grid.Untouched()) {
-        section.lines.push_back(
-            FormatPattern(CheckTextOf(lookup, UntouchedLine),
-                          {FormatInteger(cell.cell.row + 1), FormatInteger(cell.cell.column + 1),
-                           FormatFixed(cell.x, 1) + u", " + FormatFixed(cell.y, 1) + u" " + unit}));
+    for (std::u16string& line : UntouchedLines(grid, lookup)) {
+        section.lines.push_back(std::move(line));
     }
     if (!pictureName.empty()) {
         section.lines.push_back(FormatPattern(CheckTextOf(lookup, GridPicture), {pictureName}));

@@ -113,7 +113,8 @@ class CoverageGrid {
     size_t nextDot_ = 0; // where the next dot goes once the store is full
 };
 
-// The report section: shape, cells left or the completion time, and every untouched cell.
+// The report section: shape, cells left or the completion time, and the untouched cells row by
+// row (UntouchedLines).
 // pictureName, when given, is the file the grid's picture was written to.
 CheckSection CoverageReport(const CoverageGrid& grid, const std::u16string& pictureName = {},
                             CheckLookup lookup = LookupString);

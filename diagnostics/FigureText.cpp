@@ -1,7 +1,5 @@
 #include "diagnostics/FigureText.h"
 
-#include <cstdio>
-
 #include "diagnostics/TextPattern.h"
 
 namespace {
@@ -179,7 +177,6 @@ std::u16string DigitizerFlagsText(const TextLookup& lookup, uint32_t flags) {
             out += (out.empty() ? u"" : u" | ") + Widen(name.name);
         }
     }
-    char hex[16];
-    std::snprintf(hex, sizeof(hex), "0x%02X", static_cast<unsigned>(flags));
-    return out.empty() ? Widen(hex) : out + u" (" + Widen(hex) + u")";
+    const std::u16string hex = Widen(("0x" + HexText(flags, 2)).c_str());
+    return out.empty() ? hex : out + u" (" + hex + u")";
 }

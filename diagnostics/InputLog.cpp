@@ -1,7 +1,23 @@
 #include "diagnostics/InputLog.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <cmath>
+
+#include "diagnostics/TextPattern.h"
+
+namespace {
+
+// The CSV keeps bad inputs as the system gave them: a value that isn't a number says which.
+std::string CsvNumber(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    return FixedText(value, 2);
+}
+
+} // namespace
 
 void InputLog::Add(const TouchSample& sample) {
     ++total_;
@@ -29,27 +45,25 @@ const TouchSample& InputLog::At(size_t i) const {
 std::string InputLog::Csv() const {
     std::string out = "time_ms,id,x_px,y_px,flags,contact_width_px,contact_height_px\r\n";
     out.reserve(out.size() + ring_.size() * 56);
-    std::string line(160, '\0');
     for (size_t i = 0; i < ring_.size(); ++i) {
         const TouchSample& s = At(i);
-        // Bad inputs are kept too, and a huge value prints all of its digits: a line longer
-        // than the buffer is formatted again into one long enough.
-        const auto format = [&] {
-            return std::snprintf(line.data(), line.size(),
-                                 "%" PRId64 ".%03d,%" PRIu32 ",%.2f,%.2f,0x%04" PRIX32
-                                 ",%.2f,%.2f\r\n",
-                                 s.timeUs / 1000, static_cast<int>(s.timeUs % 1000), s.id,
-                                 s.screenX, s.screenY, s.flags, s.widthPx, s.heightPx);
-        };
-        int length = format();
-        if (length < 0) {
-            continue;
+        const std::string micro = std::to_string(1000 + s.timeUs % 1000); // "1xyz"
+        out += std::to_string(s.timeUs / 1000);
+        out += '.';
+        out.append(micro, 1, 3);
+        out += ',';
+        out += std::to_string(s.id);
+        for (double value : {s.screenX, s.screenY}) {
+            out += ',';
+            out += CsvNumber(value);
         }
-        if (static_cast<size_t>(length) >= line.size()) {
-            line.resize(static_cast<size_t>(length) + 1);
-            length = format();
+        out += ",0x";
+        out += HexText(s.flags, 4);
+        for (double value : {s.widthPx, s.heightPx}) {
+            out += ',';
+            out += CsvNumber(value);
         }
-        out.append(line.data(), static_cast<size_t>(length));
+        out += "\r\n";
     }
     return out;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <vector>
 
 std::u16string FormatPattern(const char16_t* pattern,
@@ -37,30 +37,81 @@ std::u16string FormatPattern(const char16_t* pattern,
     return out;
 }
 
-std::u16string FormatFixed(double value, int decimals) {
+namespace {
+
+// The decimal digits of a whole, non-negative double, exactly: below 2^64 through an integer,
+// above it through a number in base 10^9 doubled once per binary exponent step.
+std::string WholeDigits(double whole) {
+    if (whole < 18446744073709551616.0) {
+        return std::to_string(static_cast<unsigned long long>(whole));
+    }
+    int exponent = 0;
+    const double mantissa = std::frexp(whole, &exponent); // whole = mantissa * 2^exponent
+    std::vector<uint32_t> limbs{static_cast<uint32_t>(std::ldexp(mantissa, 29))}; // top 29 bits
+    uint64_t low = static_cast<uint64_t>(std::ldexp(mantissa, 53)) & ((uint64_t{1} << 24) - 1);
+    const auto times = [&limbs](uint32_t factor, uint32_t add) {
+        uint64_t carry = add;
+        for (uint32_t& limb : limbs) {
+            const uint64_t value = static_cast<uint64_t>(limb) * factor + carry;
+            limb = static_cast<uint32_t>(value % 1000000000);
+            carry = value / 1000000000;
+        }
+        while (carry > 0) {
+            limbs.push_back(static_cast<uint32_t>(carry % 1000000000));
+            carry /= 1000000000;
+        }
+    };
+    times(1u << 24, static_cast<uint32_t>(low)); // all 53 bits of the mantissa
+    for (int step = 53; step < exponent; ++step) {
+        times(2, 0);
+    }
+    std::string digits = std::to_string(limbs.back());
+    for (size_t i = limbs.size() - 1; i-- > 0;) {
+        const std::string part = std::to_string(limbs[i]);
+        digits += std::string(9 - part.size(), '0') + part;
+    }
+    return digits;
+}
+
+} // namespace
+
+std::string FixedText(double value, int decimals) {
     if (!std::isfinite(value)) {
-        return u"-";
+        return "-";
     }
     decimals = std::clamp(decimals, 0, 6);
-    // Rounded here, half away from zero, while the scaled value still holds every decimal;
-    // beyond 2^53 a double has no fraction left to round.
     const double scale = std::pow(10.0, decimals);
-    double rounded = value;
-    if (std::fabs(value * scale) < 9007199254740992.0) {
-        rounded = std::round(value * scale) / scale;
+    // Rounded half away from zero while the scaled value still holds every decimal; beyond 2^53
+    // a double has no fraction left to round, and scaling could overflow.
+    if (std::fabs(value) * scale >= 9007199254740992.0) {
+        const std::string digits =
+            WholeDigits(std::fabs(value)) + (decimals > 0 ? "." + std::string(decimals, '0') : "");
+        return value < 0 ? "-" + digits : digits;
     }
-    if (rounded == 0) {
-        rounded = 0.0; // no "-0.0"
+    const double scaled = std::round(value * scale);
+    std::string digits = WholeDigits(std::fabs(scaled));
+    if (decimals > 0) {
+        if (digits.size() <= static_cast<size_t>(decimals)) {
+            digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+        }
+        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
     }
-    // The largest double has 309 digits before the point: the length is asked for first.
-    const int length = std::snprintf(nullptr, 0, "%.*f", decimals, rounded);
-    if (length <= 0) {
-        return u"-";
-    }
-    std::string buffer(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, rounded);
-    buffer.resize(static_cast<size_t>(length));
-    return std::u16string(buffer.begin(), buffer.end());
+    // No "-" before a zero.
+    return scaled < 0 ? "-" + digits : digits;
+}
+
+std::u16string FormatFixed(double value, int decimals) {
+    const std::string text = FixedText(value, decimals);
+    return std::u16string(text.begin(), text.end());
+}
+
+std::string HexText(uint32_t value, int minDigits) {
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[value & 0xF]);
+        value >>= 4;
+    } while (value != 0 || static_cast<int>(text.size()) < minDigits);
+    return text;
 }
 
 std::u16string FormatInteger(long long value) {

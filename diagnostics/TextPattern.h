@@ -9,9 +9,13 @@
 
 std::u16string FormatPattern(const char16_t* pattern, std::initializer_list<std::u16string> values);
 
-// A number with a fixed count of decimals, rounded half away from zero, every digit of it
-// however large; "-" for NaN and infinities.
+// A number with a fixed count of decimals (0 to 6), rounded half away from zero, every digit of
+// it however large; "-" for NaN and the infinities. No printf: its floating-point formatting
+// would add a good part to the program's size.
+std::string FixedText(double value, int decimals);
 std::u16string FormatFixed(double value, int decimals);
 std::u16string FormatInteger(long long value);
 // Microseconds as seconds with a fixed count of decimals.
 std::u16string FormatSeconds(int64_t us, int decimals);
+// Upper-case hexadecimal digits, at least minDigits of them.
+std::string HexText(uint32_t value, int minDigits);

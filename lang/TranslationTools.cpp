@@ -109,6 +109,18 @@ std::u16string FormatDecimal(int32_t value) {
     return digits;
 }
 
+bool HasRightToLeftText(const char16_t* text) {
+    for (; text != nullptr && *text != 0; ++text) {
+        const char16_t c = *text;
+        // Hebrew, Arabic, Syriac, Thaana, NKo and their neighbours, and the presentation forms.
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+            (c >= 0xFE70 && c <= 0xFEFE)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<LanguageMenuItem> BuildLanguageMenuItems(LanguageIndex current) {
     std::vector<LanguageMenuItem> items;
     const int32_t count = LanguageCount < kMaxLanguages ? LanguageCount : kMaxLanguages;
@@ -120,6 +132,11 @@ std::vector<LanguageMenuItem> BuildLanguageMenuItems(LanguageIndex current) {
         LanguageMenuItem item;
         item.id = kMenuLanguageBase + static_cast<uint32_t>(k);
         item.label = name;
+        if (HasRightToLeftText(name)) {
+            // The share would join the right-to-left run ("100 / <name> %"): a left-to-right
+            // mark ends it, so the entry reads name, slash, share, percent sign.
+            item.label += u'\u200E';
+        }
         item.label += u" / ";
         item.label += FormatDecimal(TranslatedPercent[k]);
         item.label += u" %";
@@ -240,9 +257,16 @@ std::u16string DecodeTextFileBytes(const uint8_t* bytes, size_t size,
 }
 
 std::u16string ApplyTranslationText(const std::u16string& text) {
-    auto storage = std::make_unique<char16_t[]>(text.size() + 1);
+    // The section parse drops a last line without a line end; in a file an editor saved, the end
+    // of the text ends that line.
+    const bool ended = text.empty() || text.back() == u'\n';
+    const size_t length = text.size() + (ended ? 0 : 1);
+    auto storage = std::make_unique<char16_t[]>(length + 1);
     std::char_traits<char16_t>::copy(storage.get(), text.data(), text.size());
-    storage[text.size()] = 0;
+    if (!ended) {
+        storage[text.size()] = u'\n';
+    }
+    storage[length] = 0;
 
     StringTable parsed = {};
     ParseStringSection(storage.get(), parsed);

@@ -30,9 +30,13 @@ struct LanguageMenuItem {
 };
 
 // The entries in menu order: one per named language longer than five code units, labelled
-// "<name> / <percent> %", then a separator, "Translate", "Load from File (Unicode)" and the
-// closing separator. Read from the archive's tables.
+// "<name> / <percent> %" (a name with right-to-left letters followed by a left-to-right mark),
+// then a separator, "Translate", "Load from File (Unicode)" and the closing separator. Read from
+// the archive's tables.
 std::vector<LanguageMenuItem> BuildLanguageMenuItems(LanguageIndex current);
+
+// Whether the text holds a letter of a right-to-left script.
+bool HasRightToLeftText(const char16_t* text);
 
 enum class LanguageMenuAction { None, ExportTemplate, LoadFile, ChooseLanguage };
 
@@ -59,9 +63,10 @@ using AnsiConverter = std::function<std::u16string(const char* bytes, size_t cou
 std::u16string DecodeTextFileBytes(const uint8_t* bytes, size_t size,
                                    const AnsiConverter& ansiToUtf16);
 
-// Makes a decoded translation text the answer of every lookup: parses it, publishes it into
-// FileStrings entry by entry, sets FileStringsActive and returns the coverage report. The text
-// is kept for the rest of the process, so a pointer the drawing thread read stays valid.
+// Makes a decoded translation text the answer of every lookup: parses it (a last line without a
+// line end counts too), publishes it into FileStrings entry by entry, sets FileStringsActive and
+// returns the coverage report. The text is kept for the rest of the process, so a pointer the
+// drawing thread read stays valid.
 std::u16string ApplyTranslationText(const std::u16string& text);
 
 // Decimal digits of a value, as "%d" gives them.

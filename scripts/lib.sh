@@ -6,6 +6,10 @@ QUILLFERN_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev googletest
     mingw-w64 g++-mingw-w64-x86-64-posix
     wine wine64 xvfb xauth xdotool x11-utils imagemagick
+    # Fonts for the scripts Wine has none for (see prepare_wine_prefix): FreeSerif (Latin, Greek,
+    # Cyrillic, Hebrew, Thai, Devanagari), KacstOne (Arabic, Persian), Lohit Devanagari (Hindi
+    # in italic), WenQuanYi Micro Hei (Chinese, Japanese, Korean).
+    fonts-freefont-ttf fonts-kacst-one fonts-lohit-deva fonts-wqy-microhei
 )
 
 # Installs whatever of the packages is missing; does nothing when all are there.
@@ -41,6 +45,23 @@ prepare_wine_prefix() {
     # text file would find no program.
     # Before the display exists: let this Wine session end, so the next one starts with it.
     wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1 || true
+    # Fonts. Windows draws the program's Arial, its menus' and boxes' fonts and the system font
+    # with Hebrew, Arabic and more in the fonts themselves, takes missing characters from the
+    # fonts listed under FontLink\SystemLink, and lets Uniscribe fall back to a font per script.
+    # Wine has none of these fonts, no such fallback, and shapes Hebrew and Thai from the drawing
+    # font alone, so the test prefix gives it one face that holds both (FreeSerif) in their place,
+    # and links the rest to it as Windows links its fonts (keyed by the face's full name, as Wine
+    # reads them). Without this every text of those scripts draws as boxes.
+    local face
+    for face in Arial System Tahoma; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d FreeSerif /f \
+            >/dev/null 2>&1 || true
+    done
+    local links='KacstOne.ttf,KacstOne\0Lohit-Devanagari.ttf,Lohit Devanagari\0wqy-microhei.ttc,WenQuanYi Micro Hei'
+    for face in FreeSerif 'FreeSerif Bold' 'FreeSerif Italic' 'FreeSerif Bold Italic'; do
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$face" /t REG_MULTI_SZ /d "$links" /f >/dev/null 2>&1 || true
+    done
     wineserver -w || true
 }
 

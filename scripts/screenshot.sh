@@ -14,11 +14,19 @@ trap 'wineserver -k >/dev/null 2>&1 || true; stop_display' EXIT
 
 wine "$exe" >/dev/null 2>&1 &
 program=$!
-box=$(xdotool search --sync --limit 1 --name '^Error' 2>/dev/null || true)
-if [ -n "$box" ]; then
-        sleep 0.5
-    xdotool key Return
-fi
+# The box comes before the main window shows, with the caption of the program's language: the
+# first visible window of the program that is not the main window.
+for attempt in $(seq 1 300); do
+    first=$(xdotool search --onlyvisible --class quillfern.exe 2>/dev/null | head -n 1 || true)
+    if [ -n "$first" ]; then
+        if [ "$(xdotool getwindowname "$first" 2>/dev/null)" != "Quillfern" ]; then
+            sleep 0.5
+            xdotool key Return
+        fi
+        break
+    fi
+    sleep 0.1
+done
 xdotool search --sync --onlyvisible --limit 1 --name '^Quillfern$' >/dev/null
 sleep 2
 import -window root "$out"

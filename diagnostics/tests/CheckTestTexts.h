@@ -14,8 +14,12 @@ inline const char16_t* CheckTestText(StringId id) {
         return u"all %1 in %2 s";
     case GridTitle:
         return u"GRID";
-    case UntouchedLine:
-        return u"untouched r%1 c%2 at %3";
+    case UntouchedRowLine:
+        return u"r%1: %2";
+    case UntouchedSummary:
+        return u"untouched %1, %2";
+    case MoreUntouched:
+        return u"+%1 more";
     case GridShape:
         return u"%1x%2 band %3";
     case GridPicture:

@@ -286,17 +286,12 @@ TEST(CoverageGrid, UntouchedCellsAreListedWithTheirCentresInMillimetresOrPixels)
     const CheckSection report = CoverageReport(grid, u"grid.png", CheckTestText);
     EXPECT_EQ(Narrow(report.title), "GRID");
     EXPECT_EQ(report.verdict, CheckSection::Verdict::Fail);
-    const std::vector<std::string> expected = {
-        "36x21 band 3.5 mm",
-        "left 2/756",
-        "untouched r1 c1 at 1.8, 1.7 mm",
-        "untouched r11 c19 at 176.9, 97.0 mm",
-        "picture grid.png",
+    // 20 x 19 px and 55 x 54 px at 0.179 x 0.180 mm a pixel: 12.3 + 95.7 mm².
+    const std::vector<std::u16string> expected = {
+        u"36x21 band 3.5 mm", u"left 2/756",       u"untouched 2, 108 mm\u00B2", u"r1: 1",
+        u"r11: 19",           u"picture grid.png",
     };
-    ASSERT_EQ(report.lines.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(Narrow(report.lines[i]), expected[i]);
-    }
+    EXPECT_EQ(report.lines, expected);
 
     CoverageGrid pixels(1920, 1080, PhysicalScale{});
     pixels.Feed(At(100, 100));
@@ -306,7 +301,10 @@ TEST(CoverageGrid, UntouchedCellsAreListedWithTheirCentresInMillimetresOrPixels)
     const CheckSection pixelReport = CoverageReport(pixels, {}, CheckTestText);
     ASSERT_GE(pixelReport.lines.size(), 3u);
     EXPECT_EQ(Narrow(pixelReport.lines[0]), "37x21 band 19.0 px");
-    EXPECT_EQ(Narrow(pixelReport.lines[2]), "untouched r1 c1 at 9.5, 9.5 px");
+    // All but the 54 x 55 px cell at 73..127 x 74..129.
+    EXPECT_EQ(pixelReport.lines[2], u"untouched 776, 2070630 px\u00B2");
+    EXPECT_EQ(pixelReport.lines[3], u"r1: 1\u201337");
+    EXPECT_EQ(pixelReport.lines[5], u"r3: 1\u20132, 4\u201337");
 }
 
 TEST(CoverageGrid, ReportOfACompleteGridPassesAndOfNoGridHasNoVerdict) {

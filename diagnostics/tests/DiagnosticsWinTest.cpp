@@ -373,6 +373,8 @@ TEST_F(DiagnosticsWindowTest, RWritesTheReportAndTheInputsBesideItAndOpensTheRep
     const std::wstring sub = folder + L"\\r1";
     CreateDirectoryW(sub.c_str(), nullptr);
     SetDiagnosticsReportFolder(sub);
+    // Both reports in the same second.
+    SetDiagnosticsReportTime(diagtest::LocalTime(2025, 11, 2, 17, 5, 9));
     TwoFingers(30);
     faketouch::SendTouch(window, {Up(7, 400, 300, 1240), Up(8, 800, 500, 1240)});
     PressKey('R');
@@ -383,9 +385,10 @@ TEST_F(DiagnosticsWindowTest, RWritesTheReportAndTheInputsBesideItAndOpensTheRep
     EXPECT_EQ(files[1].substr(files[1].size() - 4), L".txt");
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], sub + L"\\" + files[1]);
+    EXPECT_EQ(files[1], L"Quillfern report 2025-11-02 170509.txt");
 
     const std::string report = wintest::ReadFileBytes(sub + L"\\" + files[1]).value_or("");
-    EXPECT_EQ(report.rfind("\xEF\xBB\xBFQuillfern touch report, ", 0), 0u);
+    EXPECT_EQ(report.rfind("\xEF\xBB\xBFQuillfern touch report, 2025-11-02 17:05:09", 0), 0u);
     for (const char* line : {
              "\r\n  Times from TOUCHINPUT.dwTime\r\n",
              "\r\n  Inputs: 38, of which the CSV keeps the most recent 38\r\n",
@@ -409,17 +412,13 @@ TEST_F(DiagnosticsWindowTest, RWritesTheReportAndTheInputsBesideItAndOpensTheRep
                               std::to_string(origin.y) + ".00,0x000A,0.00,0.00\r\n";
     EXPECT_NE(csv.find("\r\n" + first), std::string::npos) << csv.substr(0, 200);
 
-    // Again, mostly within the same second: beside them, never over them. A second boundary
-    // between the two gives a name of its own, without the suffix.
+    // Again in the same second: beside them, never over them.
     PressKey('R');
+    SetDiagnosticsReportTime(std::nullopt);
     EXPECT_EQ(FilesIn(sub).size(), 4u);
     ASSERT_EQ(opened.size(), 2u);
-    const std::wstring firstName = opened.front().substr(0, opened.front().size() - 4);
-    if (opened.back().rfind(firstName, 0) == 0) {
-        EXPECT_EQ(opened.back(), firstName + L" (2).txt");
-    } else {
-        EXPECT_NE(opened.back(), opened.front());
-    }
+    EXPECT_EQ(opened.back(), sub + L"\\Quillfern report 2025-11-02 170509 (2).txt");
+    EXPECT_EQ(wintest::ReadFileBytes(sub + L"\\" + files[0]).value_or(""), csv);
 }
 
 TEST_F(DiagnosticsWindowTest, AReportThatCannotBeWrittenSaysSoAndChangesNothing) {

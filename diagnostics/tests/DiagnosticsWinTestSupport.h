@@ -73,6 +73,18 @@ int CountPixels(const wintest::Capture& capture, RECT r, Predicate counts) {
     return count;
 }
 
+// A local time to name and date reports by.
+inline SYSTEMTIME LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    SYSTEMTIME time{};
+    time.wYear = static_cast<WORD>(year);
+    time.wMonth = static_cast<WORD>(month);
+    time.wDay = static_cast<WORD>(day);
+    time.wHour = static_cast<WORD>(hour);
+    time.wMinute = static_cast<WORD>(minute);
+    time.wSecond = static_cast<WORD>(second);
+    return time;
+}
+
 // The files (not folders) in the folder, sorted by name.
 inline std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     std::vector<std::wstring> names;

@@ -6,17 +6,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/MainWindow.h"
 #include "diagnostics/tests/DiagnosticsWinTestSupport.h"
+#include "diagnostics/tests/PngDecode.h"
 #include "diagnostics/win32/CheckDrawing.h"
 #include "diagnostics/win32/GuidedChecks.h"
 #include "diagnostics/win32/LineCheckDrawing.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
 #include "lang/win32/ArchiveLoad.h"
 #include "platform/AppState.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 
@@ -36,6 +41,10 @@ using diagtest::PressKey;
 int CountColour(const Capture& capture, RECT r, COLORREF colour) {
     const uint32_t wanted = AsCaptured(colour);
     return diagtest::CountPixels(capture, r, [wanted](uint32_t p) { return p == wanted; });
+}
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end()); // the names here are ASCII
 }
 
 bool EndsWith(const std::wstring& text, const std::wstring& end) {
@@ -159,6 +168,16 @@ int Area(RECT r) {
     return (r.right - r.left) * (r.bottom - r.top);
 }
 
+// The grid drawn at its own size into a DIB, 0x00RRGGBB, as its picture must hold it.
+std::vector<uint32_t> GridPixels(const CoverageGrid& grid) {
+    wintest::DibCanvas canvas(grid.Width(), grid.Height());
+    if (!canvas.Ready()) {
+        return {};
+    }
+    DrawCoverageGrid(canvas.Get(), grid.Width(), grid.Height(), grid);
+    return canvas.Pixels();
+}
+
 TEST_F(GuidedChecksTest, GShowsTheGridAndScriptedPositionsTurnExactlyTheirCellsGreen) {
     PressKey('G');
     ASSERT_EQ(ShownGuidedCheck(), GuidedCheck::CoverageGrid);
@@ -276,27 +295,105 @@ TEST_F(GuidedChecksTest, AStrokeOverASkippedStripLeavesItsCellsDarkAndTheReportL
     const std::string picture(files[0].begin(), files[0].end());
     EXPECT_NE(report.find("\r\n  Picture of the grid: " + picture + "\r\n"), std::string::npos)
         << report;
-    for (int column = 0; column < grid.Columns(); ++column) {
-        SCOPED_TRACE("column " + std::to_string(column));
-        const double mmX = kScale.ToMmX((xs[column] + xs[column + 1]) / 2.0);
-        const double mmY = kScale.ToMmY((ys[row] + ys[row + 1]) / 2.0);
-        const std::string line = "\r\n  Untouched: row " + std::to_string(row + 1) + ", column " +
-                                 std::to_string(column + 1) + " at " + Fixed(mmX) + ", " +
-                                 Fixed(mmY) + " mm\r\n";
-        EXPECT_EQ(report.find(line) != std::string::npos, column == 4 || column == 5) << line;
-    }
-
+    // The stroke's row lists only the strip; the rows never touched list every column.
+    EXPECT_NE(report.find("\r\n  Untouched: " + std::to_string(grid.CellsLeft()) + " cells, "),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\r\n  Row " + std::to_string(row + 1) +
+                          ": columns 5\xE2\x80\x93"
+                          "6\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(
+        report.find("\r\n  Row 1: columns 1\xE2\x80\x93" + std::to_string(grid.Columns()) + "\r\n"),
+        std::string::npos)
+        << report;
+    // The picture decodes to the grid as it was drawn, pixel for pixel.
     const std::string png = wintest::ReadFileBytes(folder + L"\\" + files[0]).value_or("");
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    const auto be32 = [&](size_t at) {
-        return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) |
-               (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16) |
-               (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8) |
-               static_cast<uint8_t>(png[at + 3]);
+    const std::optional<pngtest::Picture> decoded = pngtest::DecodePng(png);
+    ASSERT_TRUE(decoded.has_value());
+    ASSERT_EQ(decoded->width, grid.Width());
+    ASSERT_EQ(decoded->height, grid.Height());
+    EXPECT_TRUE(decoded->pixels == GridPixels(grid)); // no dump of a million pixels
+    const auto pictureAt = [&](RECT r) {
+        return decoded->pixels[static_cast<size_t>(r.top + 2) * decoded->width + r.left + 2];
     };
-    EXPECT_EQ(be32(16), static_cast<uint32_t>(width));
-    EXPECT_EQ(be32(20), static_cast<uint32_t>(height));
+    EXPECT_EQ(pictureAt(Interior(grid, row, 4)), AsCaptured(CheckColour::Untouched));
+    EXPECT_EQ(pictureAt(Interior(grid, row, 7)), AsCaptured(CheckColour::Touched));
+}
+
+// The files of every report: name, then contents.
+std::vector<std::pair<std::wstring, std::string>> FolderContents(const std::wstring& folder) {
+    std::vector<std::pair<std::wstring, std::string>> contents;
+    for (const std::wstring& name : FilesIn(folder)) {
+        contents.push_back({name, wintest::ReadFileBytes(folder + L"\\" + name).value_or("")});
+    }
+    return contents;
+}
+
+TEST_F(GuidedChecksTest, ReportsInTheSameSecondNeverOverwriteEachOthersFilesNorAPicture) {
+    SetDiagnosticsReportTime(diagtest::LocalTime(2025, 3, 14, 9, 26, 53));
+    PressKey('G');
+    Tap(3, 500, 300);
+    const std::wstring name = L"Quillfern report 2025-03-14 092653";
+    Report();
+    EXPECT_EQ(opened.back(), folder + L"\\" + name + L".txt");
+    // A picture of that second's second name is already there, without its report.
+    const std::wstring stray = folder + L"\\" + name + L" (2) grid.png";
+    ASSERT_TRUE(wintest::WriteFileBytes(stray, "someone else's picture"));
+    const auto before = FolderContents(folder);
+    ASSERT_EQ(before.size(), 4u);
+
+    Tap(3, 900, 500);
+    PressKey('R');
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.back(), folder + L"\\" + name + L" (3).txt");
+    const auto after = FolderContents(folder);
+    ASSERT_EQ(after.size(), 7u);
+    for (const auto& file : before) {
+        SCOPED_TRACE(Narrow(file.first));
+        EXPECT_NE(std::find(after.begin(), after.end(), file), after.end());
+    }
+    for (const wchar_t* suffix : {L" (3).txt", L" (3) inputs.csv", L" (3) grid.png"}) {
+        EXPECT_TRUE(wintest::FileExists(folder + L"\\" + name + suffix)) << Narrow(name + suffix);
+    }
+    SetDiagnosticsReportTime(std::nullopt);
+}
+
+// Windows refuses a file in a folder made read-only for the user; Wine run as root does not,
+// so a folder of the picture's name, made once the text is written, takes its place.
+TEST_F(GuidedChecksTest, AReportWhosePictureCannotBeWrittenLeavesNoPartialSet) {
+    PressKey('G');
+    Tap(3, 500, 300);
+    std::vector<std::wstring> written;
+    std::wstring blocker;
+    SetDiagnosticsReportFileWritten([&](const std::wstring& path) {
+        written.push_back(path);
+        if (EndsWith(path, L".txt")) {
+            blocker = path.substr(0, path.size() - 4) + L" grid.png";
+            CreateDirectoryW(blocker.c_str(), nullptr);
+        }
+    });
+    std::wstring text;
+    std::thread dismiss([&] { wintest::DismissMessageBox(GetCurrentProcessId(), 5000, &text); });
+    PressKey('R');
+    dismiss.join();
+    SetDiagnosticsReportFileWritten(nullptr);
+
+    ASSERT_EQ(written.size(), 2u); // the text and the inputs, then the picture failed
+    EXPECT_TRUE(EndsWith(written[0], L".txt"));
+    EXPECT_TRUE(EndsWith(written[1], L" inputs.csv"));
+    EXPECT_TRUE(FilesIn(folder).empty());
+    EXPECT_TRUE(opened.empty());
+    const std::string message = Narrow(text);
+    EXPECT_EQ(message.rfind("The report could not be written: ", 0), 0u) << message;
+    EXPECT_TRUE(EndsWith(text, L" grid.png")) << message;
+
+    // With the way clear, the same report is written whole.
+    RemoveDirectoryW(blocker.c_str());
+    PressKey('R');
+    EXPECT_EQ(FilesIn(folder).size(), 3u);
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(GuidedChecksTest, ANewClientSizeLaysTheGridOutAgain) {

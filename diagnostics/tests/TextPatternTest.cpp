@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -54,6 +56,54 @@ TEST(TextPattern, HugeAndNonFiniteNumbers) {
     EXPECT_EQ(FormatFixed(1e17 + 0.5, 1), u"100000000000000000.0");
     EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 1), u"-");
     EXPECT_EQ(FormatFixed(-std::numeric_limits<double>::infinity(), 1), u"-");
+    EXPECT_EQ(FixedText(0.0004, 3), "0.000");
+    EXPECT_EQ(FixedText(-0.0005, 3), "-0.001");
+    EXPECT_EQ(FixedText(7.0, 6), "7.000000");
+    EXPECT_EQ(FixedText(7.25, 9), "7.250000"); // at most six decimals
+    EXPECT_EQ(FixedText(-3.5, -1), "-4");
+    EXPECT_EQ(FixedText(1e303, 6).size(), 304u + 7u); // past the largest double once scaled
+    EXPECT_EQ(HexText(0x9, 4), "0009");
+    EXPECT_EQ(HexText(0xC1, 2), "C1");
+    EXPECT_EQ(HexText(0x12345, 2), "12345");
+    EXPECT_EQ(HexText(0, 1), "0");
+}
+
+// The digits come without printf; they must be what printf gives for the value rounded first,
+// as the texts were written before: over many magnitudes, and whole numbers past 2^64 digit
+// for digit.
+TEST(TextPattern, FixedNumbersMatchPrintfOfTheRoundedValue) {
+    const auto printed = [](double value, int decimals) {
+        const double scale = std::pow(10.0, decimals);
+        const double rounded = std::round(value * scale) / scale;
+        char text[400];
+        std::snprintf(text, sizeof(text), "%.*f", decimals, rounded == 0 ? 0.0 : rounded);
+        return std::string(text);
+    };
+    std::mt19937_64 random(20);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int compared = 0;
+    for (int magnitude = -7; magnitude <= 9; ++magnitude) {
+        for (int i = 0; i < 400; ++i) {
+            const double value = unit(random) * std::pow(10.0, magnitude);
+            for (int decimals = 0; decimals <= 6; ++decimals) {
+                ASSERT_EQ(FixedText(value, decimals), printed(value, decimals))
+                    << value << " with " << decimals;
+                ++compared;
+            }
+        }
+    }
+    for (double half : {0.5, 1.5, 2.5, -2.5, 0.125, 1.005, 2.675, 1e-7, 123456.785}) {
+        for (int decimals = 0; decimals <= 6; ++decimals) {
+            EXPECT_EQ(FixedText(half, decimals), printed(half, decimals)) << half;
+        }
+    }
+    EXPECT_EQ(compared, 17 * 400 * 7);
+    for (double whole : {9007199254740993.0, 18446744073709551616.0, 1e20, 3.1e25, 1.7e308,
+                         -98765432109876543210.0}) {
+        char text[400];
+        std::snprintf(text, sizeof(text), "%.0f", whole);
+        EXPECT_EQ(FixedText(whole, 0), text) << whole;
+    }
 }
 
 TEST(PhysicalScale, SourcesGiveMillimetresOrNothing) {

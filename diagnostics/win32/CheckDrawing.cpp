@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "diagnostics/CheckStrings.h"
-#include "diagnostics/PngWriter.h"
 #include "diagnostics/TextPattern.h"
 #include "diagnostics/win32/CheckPicture.h"
+#include "diagnostics/win32/PngEncoder.h"
 #include "platform/Gdi.h"
 #include "platform/WideText.h"
 
@@ -424,47 +424,29 @@ void DrawAccuracyCheck(HDC dc, int width, int height, const AccuracyCheck& check
     }
 }
 
-bool WriteCoverageGridPng(const std::wstring& path, const CoverageGrid& grid, CheckLookup lookup) {
+std::optional<std::string> CoverageGridPng(const CoverageGrid& grid, CheckLookup lookup) {
     const int width = grid.Width();
     const int height = grid.Height();
     if (width <= 0 || height <= 0) {
-        return false;
+        return std::nullopt;
     }
-    ScopedWindowDC screen(nullptr);
-    ScopedMemoryDC memory(screen.Get());
-    ScopedGdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.Get(), width, height));
-    if (!memory.Get() || !bitmap) {
-        return false;
+    ScopedMemoryDC memory(nullptr);
+    void* bits = nullptr;
+    ScopedGdiObject<HBITMAP> bitmap(CreateTopDownDib(width, height, &bits));
+    if (!memory.Get() || !bitmap || !bits) {
+        return std::nullopt;
     }
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
     {
         ScopedSelect selected(memory.Get(), bitmap.Get());
         DrawCoverageGrid(memory.Get(), width, height, grid, lookup);
+        GdiFlush();
     }
-    // Read back as top-down 32-bit rows: each pixel 0x00RRGGBB, as the encoder takes them. The
-    // bitmap must not be selected into a DC meanwhile.
-    BITMAPINFO info = TopDownDibInfo(width, height);
-    if (GetDIBits(memory.Get(), bitmap.Get(), 0, static_cast<UINT>(height), pixels.data(), &info,
-                  DIB_RGB_COLORS) != height) {
-        return false;
+    // The DIB's pixels read 0x00RRGGBB, as the encoder takes them; the unused top byte may hold
+    // anything GDI left there.
+    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    const size_t count = static_cast<size_t>(width) * height;
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i] &= 0x00FFFFFF;
     }
-    for (uint32_t& pixel : pixels) {
-        pixel &= 0x00FFFFFF;
-    }
-    const std::vector<uint8_t> png = EncodePng(width, height, pixels);
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    const bool ok =
-        !png.empty() &&
-        WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &written, nullptr) &&
-        written == png.size();
-    CloseHandle(file);
-    if (!ok) {
-        DeleteFileW(path.c_str());
-    }
-    return ok;
+    return EncodePng(width, height, pixels);
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ int CrosshairArm(int width);
 // Offsets are drawn this many times their length.
 inline constexpr int kArrowScale = 10;
 
-// The grid as DrawCoverageGrid shows it, at the grid's own size, written as a PNG file.
-bool WriteCoverageGridPng(const std::wstring& path, const CoverageGrid& grid,
-                          CheckLookup lookup = LookupString);
+// The grid as DrawCoverageGrid shows it, at the grid's own size, as the bytes of a PNG file;
+// nothing when it can't be made.
+std::optional<std::string> CoverageGridPng(const CoverageGrid& grid,
+                                           CheckLookup lookup = LookupString);

@@ -48,35 +48,30 @@ ReportSection ToReportSection(CheckSection section) {
     return ReportSection{std::move(section.title), std::move(section.lines), section.verdict};
 }
 
+constexpr const wchar_t* kGridPictureSuffix = L" grid.png";
+
 // The grid's picture goes beside the report's text, named after it as the inputs' CSV is.
-std::vector<ReportSection> ReportSections(const std::wstring& reportPath) {
-    std::vector<ReportSection> sections;
+ReportPart ReportSections(const std::wstring& reportName) {
+    ReportPart part;
     if (gridRan) {
-        std::wstring stem = reportPath;
-        if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, L".txt") == 0) {
-            stem.resize(stem.size() - 4);
-        }
-        const std::wstring picture = stem + L" grid.png";
         std::u16string name;
-        if (WriteCoverageGridPng(picture, grid)) {
-            const size_t slash = picture.find_last_of(L"\\/");
-            const std::wstring file =
-                slash == std::wstring::npos ? picture : picture.substr(slash + 1);
-            name = ToUtf16(file);
+        if (std::optional<std::string> png = CoverageGridPng(grid)) {
+            name = ToUtf16(reportName + kGridPictureSuffix);
+            part.files.push_back({kGridPictureSuffix, std::move(*png)});
         }
-        sections.push_back(ToReportSection(CoverageReport(grid, name)));
+        part.sections.push_back(ToReportSection(CoverageReport(grid, name)));
     }
     if (watch.State() != GhostWatch::Phase::Idle) {
         watch.Advance(WatchClockUs());
-        sections.push_back(ToReportSection(GhostReport(watch)));
+        part.sections.push_back(ToReportSection(GhostReport(watch)));
     }
     if (accuracyRan) {
-        sections.push_back(ToReportSection(AccuracyReport(accuracy)));
+        part.sections.push_back(ToReportSection(AccuracyReport(accuracy)));
     }
     if (linesRan) {
-        sections.push_back(ToReportSection(LineReport(lines)));
+        part.sections.push_back(ToReportSection(LineReport(lines)));
     }
-    return sections;
+    return part;
 }
 
 void SyncWatchTimer(HWND window) {
@@ -130,7 +125,7 @@ void Hook() {
     hooked = true;
     AddDiagnosticsSampleListener(FeedShownCheck);
     AddDiagnosticsInputLostListener(InputLost);
-    AddDiagnosticsReportSource(ReportSections);
+    AddDiagnosticsReportSource(ReportSections, {kGridPictureSuffix});
 }
 
 void ReleaseFrame() {

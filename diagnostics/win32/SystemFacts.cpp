@@ -106,6 +106,8 @@ std::wstring WindowsVersionText() {
     if (!info) {
         return {};
     }
-    return std::to_wstring(info->dwMajorVersion) + L"." + std::to_wstring(info->dwMinorVersion) +
-           L"." + std::to_wstring(info->dwBuildNumber);
+    wchar_t text[48];
+    wsprintfW(text, L"%lu.%lu.%lu", info->dwMajorVersion, info->dwMinorVersion,
+              info->dwBuildNumber);
+    return text;
 }

@@ -35,7 +35,10 @@ bool readoutOn = false;
 std::optional<PhysicalScale> fixedScale;
 std::optional<std::wstring> reportFolder;
 std::function<void(const std::wstring&)> reportOpener;
+std::optional<SYSTEMTIME> reportTime;
+std::function<void(const std::wstring&)> reportFileWritten;
 std::vector<ReportSectionSource> reportSources;
+std::vector<std::wstring> reportSuffixes = {L".txt", L" inputs.csv"};
 std::vector<TouchSampleListener> sampleListeners;
 std::vector<InputLostListener> inputLostListeners;
 
@@ -193,26 +196,37 @@ std::optional<std::wstring> ReportFolder() {
     return folder;
 }
 
-// Creates the file anew (never over an existing one) and writes all bytes.
-bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
+enum class Created { Written, Exists, Failed };
+
+// Creates the file anew, never over an existing one, and writes all bytes; a file that could
+// not be written whole is removed again.
+Created WriteNewFile(const std::wstring& path, const std::string& bytes) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return false;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Created::Exists
+                                                                           : Created::Failed;
     }
     DWORD written = 0;
     const bool ok =
         WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
         written == bytes.size();
-    CloseHandle(file);
-    if (!ok) {
+    const bool closed = CloseHandle(file);
+    if (!ok || !closed) {
         DeleteFileW(path.c_str());
+        return Created::Failed;
     }
-    return ok;
+    return Created::Written;
 }
 
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+// Anything at the path, or a path that can't be looked at, takes the name.
+bool NameTaken(const std::wstring& path) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 void ShowReportFailure(HWND window, const std::wstring& what) {
@@ -401,50 +415,90 @@ std::optional<std::wstring> WriteDiagnosticsReport(HWND window) {
     Session& s = Current();
     s.statistics.Tick(NowUs());
     SYSTEMTIME now{};
-    GetLocalTime(&now);
+    if (reportTime) {
+        now = *reportTime;
+    } else {
+        GetLocalTime(&now);
+    }
     const std::optional<std::wstring> folder = ReportFolder();
     if (!folder) {
         ShowReportFailure(window, reportFolder.value_or(L"Documents\\Quillfern"));
         return std::nullopt;
     }
-    const std::wstring stem = *folder + L"\\Quillfern report " + TimeStampForName(now);
-    std::wstring text;
-    std::wstring csv;
+    const std::wstring base = L"Quillfern report " + TimeStampForName(now);
+    const std::u16string dated = TimeStampForText(now);
+    std::wstring failed = *folder;
     for (int n = 1; n < 1000; ++n) {
-        const std::wstring suffix = n == 1 ? L"" : L" (" + std::to_wstring(n) + L")";
-        text = stem + suffix + L".txt";
-        csv = stem + suffix + L" inputs.csv";
-        if (!Exists(text) && !Exists(csv)) {
+        wchar_t number[16] = L"";
+        if (n > 1) {
+            wsprintfW(number, L" (%d)", n);
+        }
+        const std::wstring name = base + number;
+        const std::wstring stem = *folder + L"\\" + name;
+        bool taken = false;
+        for (const std::wstring& suffix : reportSuffixes) {
+            taken = taken || NameTaken(stem + suffix);
+        }
+        if (taken) {
+            continue;
+        }
+        std::vector<ReportSection> extra;
+        std::vector<ReportFile> files;
+        for (const ReportSectionSource& source : reportSources) {
+            ReportPart part = source(name);
+            for (ReportSection& section : part.sections) {
+                extra.push_back(std::move(section));
+            }
+            for (ReportFile& file : part.files) {
+                files.push_back(std::move(file));
+            }
+        }
+        const std::wstring text = stem + L".txt";
+        files.insert(files.begin(),
+                     {{L".txt", ToUtf8File(BuildSessionReport(dated, GatherSystemFacts(window),
+                                                              s.statistics, extra))},
+                      {L" inputs.csv", s.log.Csv()}});
+        // The text claims the name: when another report took it meanwhile, the next name.
+        std::vector<std::wstring> written;
+        Created created = Created::Written;
+        for (const ReportFile& file : files) {
+            const std::wstring path = stem + file.suffix;
+            created = WriteNewFile(path, file.bytes);
+            if (created != Created::Written) {
+                failed = path;
+                break;
+            }
+            written.push_back(path);
+            if (reportFileWritten) {
+                reportFileWritten(path);
+            }
+        }
+        if (created == Created::Written) {
+            if (reportOpener) {
+                reportOpener(text);
+            } else {
+                late::ShellExecuteW(window, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            }
+            return text;
+        }
+        // No partial set stays behind.
+        for (auto path = written.rbegin(); path != written.rend(); ++path) {
+            DeleteFileW(path->c_str());
+        }
+        if (!(created == Created::Exists && written.empty())) {
             break;
         }
     }
-    std::vector<ReportSection> extra;
-    for (const ReportSectionSource& source : reportSources) {
-        for (ReportSection& section : source(text)) {
-            extra.push_back(std::move(section));
-        }
-    }
-    const std::u16string report =
-        BuildSessionReport(TimeStampForText(now), GatherSystemFacts(window), s.statistics, extra);
-    if (!WriteNewFile(text, ToUtf8File(report))) {
-        ShowReportFailure(window, text);
-        return std::nullopt;
-    }
-    if (!WriteNewFile(csv, s.log.Csv())) {
-        DeleteFileW(text.c_str());
-        ShowReportFailure(window, csv);
-        return std::nullopt;
-    }
-    if (reportOpener) {
-        reportOpener(text);
-    } else {
-        late::ShellExecuteW(window, L"open", text.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    }
-    return text;
+    ShowReportFailure(window, failed);
+    return std::nullopt;
 }
 
-void AddDiagnosticsReportSource(ReportSectionSource source) {
+void AddDiagnosticsReportSource(ReportSectionSource source,
+                                std::vector<std::wstring> fileSuffixes) {
     reportSources.push_back(std::move(source));
+    for (std::wstring& suffix : fileSuffixes) {
+        reportSuffixes.push_back(std::move(suffix));
+    }
 }
 
 void AddDiagnosticsSampleListener(TouchSampleListener listener) {
@@ -486,6 +540,14 @@ void SetDiagnosticsReportFolder(std::optional<std::wstring> folder) {
 
 void SetDiagnosticsReportOpener(std::function<void(const std::wstring&)> opener) {
     reportOpener = std::move(opener);
+}
+
+void SetDiagnosticsReportTime(std::optional<SYSTEMTIME> time) {
+    reportTime = time;
+}
+
+void SetDiagnosticsReportFileWritten(std::function<void(const std::wstring&)> written) {
+    reportFileWritten = std::move(written);
 }
 
 void ResetDiagnostics() {

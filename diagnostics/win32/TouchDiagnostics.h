@@ -43,15 +43,28 @@ extern const TouchFrameOverlay DiagnosticsReadoutOverlay;
 // The readout's lines built now; what is drawn is at most 100 ms older where only time moved.
 Readout CurrentDiagnosticsReadout(int width, int height);
 
-// Writes the report and the CSV of inputs and opens the report; a message box says when they
-// can't be written. Returns the report's path, or nothing on failure.
+// Writes the report, the CSV of inputs and the files of the report sources, and opens the
+// report. They share a name none of whose files exists yet ("Quillfern report <date> <time>",
+// then " (2)", " (3)", ...); each file is created new, never over an existing one, the text
+// first, and when one can't be written those already written are removed and a message box
+// says so. Returns the report's path, or nothing on failure.
 std::optional<std::wstring> WriteDiagnosticsReport(HWND window);
 
-// Later checks add report sections of their own; each source is asked when a report is made,
-// with the path of the report's text, so that files of its own can go beside it.
-using ReportSectionSource =
-    std::function<std::vector<ReportSection>(const std::wstring& reportPath)>;
-void AddDiagnosticsReportSource(ReportSectionSource source);
+// A file a report source puts beside the report: named as the report with this suffix.
+struct ReportFile {
+    std::wstring suffix; // " grid.png"
+    std::string bytes;
+};
+struct ReportPart {
+    std::vector<ReportSection> sections;
+    std::vector<ReportFile> files;
+};
+// Later checks add report sections and files of their own. Each source is asked when a report
+// is made, with the file name the report's files share (no folder, no suffix); fileSuffixes
+// are those of every file it may add, so that the name is chosen free of them too.
+using ReportSectionSource = std::function<ReportPart(const std::wstring& reportName)>;
+void AddDiagnosticsReportSource(ReportSectionSource source,
+                                std::vector<std::wstring> fileSuffixes = {});
 
 // Later checks see every input the diagnostics are fed, in order, after the statistics did.
 // Reports of contacts already ended by a lost input are not passed on.
@@ -81,6 +94,10 @@ SystemFacts GatherSystemFacts(HWND window);
 void SetDiagnosticsScale(std::optional<PhysicalScale> scale);
 void SetDiagnosticsReportFolder(std::optional<std::wstring> folder);
 void SetDiagnosticsReportOpener(std::function<void(const std::wstring& path)> opener);
+// For test programs: the local time reports are named and dated by (nothing: the clock's), and
+// what runs after each file of a report was written, before the next is created.
+void SetDiagnosticsReportTime(std::optional<SYSTEMTIME> time);
+void SetDiagnosticsReportFileWritten(std::function<void(const std::wstring& path)> written);
 void ResetDiagnostics();
 // The monitor's rectangle is asked for again at the next input.
 void DiagnosticsDisplayChanged();

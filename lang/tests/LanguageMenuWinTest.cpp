@@ -353,7 +353,9 @@ TEST_F(LanguageMenuTest, LOpensThePopupMenuWithEveryNamedLanguage) {
     ASSERT_EQ(seen.count, 42);
     for (int k = 0; k < 38; ++k) {
         EXPECT_EQ(seen.ids[k], static_cast<UINT>(10 + k)) << k;
-        EXPECT_EQ(seen.labels[k], ToWide(std::u16string(LanguageNames[k]) + u" / 100 %")) << k;
+        const std::u16string mark = HasRightToLeftText(LanguageNames[k]) ? u"\u200E" : u"";
+        EXPECT_EQ(seen.labels[k], ToWide(std::u16string(LanguageNames[k]) + mark + u" / 100 %"))
+            << k;
         const bool greyed =
             (seen.states[k] & (MF_GRAYED | MF_DISABLED)) == (MF_GRAYED | MF_DISABLED);
         EXPECT_EQ(greyed, k == 1) << k;
@@ -471,14 +473,66 @@ TEST_F(LanguageMenuTest, TranslateInTheMenuWritesTheTemplate) {
 }
 
 // A translation of the reference strings without ids 16 and 17.
+// The part of an entry after its TAB (the native name and the share) in the order it is shown,
+// left to right, as the system lays out mixed right-to-left and left-to-right text in the menu's
+// font: the logical index of each unit.
+std::vector<int> ShownOrder(const std::wstring& label) {
+    const std::wstring right = label.substr(label.find(L'\t') + 1);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    ScopedWindowDC screen(nullptr);
+    ScopedGdiObject<HFONT> font(CreateFontIndirectW(&metrics.lfMenuFont));
+    ScopedSelect selected(screen.Get(), font.Get());
+    std::vector<UINT> order(right.size());
+    GCP_RESULTSW results{};
+    results.lStructSize = sizeof(results);
+    results.lpOrder = order.data();
+    results.nGlyphs = static_cast<UINT>(right.size());
+    if (GetCharacterPlacementW(screen.Get(), right.c_str(), static_cast<int>(right.size()), 0,
+                               &results, GCP_REORDER) == 0) {
+        return {};
+    }
+    // lpOrder gives each logical unit its shown position; turn it round.
+    std::vector<int> shown(right.size(), -1);
+    for (size_t logical = 0; logical < order.size(); ++logical) {
+        if (order[logical] < shown.size()) {
+            shown[order[logical]] = static_cast<int>(logical);
+        }
+    }
+    return shown;
+}
+
+TEST_F(LanguageMenuTest, EveryEntryReadsNameSlashSharePercentAlsoForRightToLeftNames) {
+    int rightToLeft = 0;
+    for (const LanguageMenuItem& item : BuildLanguageMenuItems(kReferenceLanguage)) {
+        if (item.separator || item.label.find(u'\t') == std::u16string::npos) {
+            continue;
+        }
+        const std::wstring label = ToWide(item.label);
+        SCOPED_TRACE(item.id);
+        rightToLeft += HasRightToLeftText(item.label.c_str());
+        const std::wstring right = label.substr(label.find(L'\t') + 1);
+        const size_t tail = right.find(L" / ");
+        ASSERT_NE(tail, std::wstring::npos);
+        const std::vector<int> shown = ShownOrder(label);
+        ASSERT_EQ(shown.size(), right.size());
+        // The name (in whatever order of its own) comes first, then " / 100 %" as written.
+        for (size_t at = 0; at < tail; ++at) {
+            EXPECT_LT(shown[at], static_cast<int>(tail)) << "position " << at;
+        }
+        for (size_t at = tail; at < right.size(); ++at) {
+            EXPECT_EQ(shown[at], static_cast<int>(at)) << "position " << at;
+        }
+    }
+    EXPECT_EQ(rightToLeft, 3); // Arabic, Hebrew, Persian
+}
+
 std::u16string TranslationWithout16And17() {
     std::u16string text = u"LastUpdated=03.MAR.2026\r\n";
     for (int id = 1; id < kStringSlots; ++id) {
         const char16_t* reference = LanguageStrings[kReferenceLanguage][id];
-        if (id == 16 || id == 17) {
-            continue;
-        }
-        if (reference != nullptr && reference[0] != 0) {
+        if (id != 16 && id != 17 && reference != nullptr && reference[0] != 0) {
             text += FormatDecimal(id) + u"=DE " + reference + u"\r\n";
         }
     }
@@ -496,11 +550,25 @@ TEST_F(LanguageMenuTest, LoadingATranslationFileSwitchesTheLookupAndReportsItsCo
     }
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, L"Translate");
-    // 105 of the reference's 107 non-empty texts.
+    // 107 of the reference's 109 non-empty texts.
     EXPECT_EQ(box.text, L"98 %\n\nmiss:\n16=Screen \n17=Window \n");
     EXPECT_TRUE(FileStringsActive.load());
     EXPECT_EQ(std::u16string(LookupString(40)), u"DE " + std::u16string(LanguageStrings[1][40]));
     EXPECT_EQ(std::u16string(LookupString(16)), u"str:16?");
+}
+
+TEST_F(LanguageMenuTest, AFileWhoseLastLineHasNoLineEndKeepsThatLine) {
+    const std::wstring path = folder + L"\\no-final-line-end.txt";
+    ASSERT_TRUE(wintest::WriteFileBytes(path, "16=Bildschirm\r\n17=Fenster"));
+    BoxSeen box;
+    {
+        Helper helper(AnswerBox(box));
+        LoadTranslationFile(path);
+    }
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(std::u16string(LookupString(16)), u"Bildschirm");
+    EXPECT_EQ(std::u16string(LookupString(17)), u"Fenster");
+    EXPECT_EQ(box.text.find(L"\n17="), std::wstring::npos) << box.text;
 }
 
 TEST_F(LanguageMenuTest, LoadFromFileInTheMenuPicksAFileAndRepaints) {
@@ -553,7 +621,7 @@ TEST_F(LanguageMenuTest, LoadFromFileInTheMenuPicksAFileAndRepaints) {
     ASSERT_TRUE(dialog) << "no open-file dialog";
     ASSERT_TRUE(box.shown) << "no report";
     EXPECT_EQ(box.caption, L"Translate");
-    // 2 of the reference's 107 non-empty texts.
+    // 2 of the reference's 109 non-empty texts.
     EXPECT_EQ(box.text.rfind(L"1 %\n\nmiss:\n0=01.JAN.2025\n1=Line %1 of %2: ", 0), 0u) << box.text;
     EXPECT_EQ(std::u16string(LookupString(16)), u"Bildschirm ");
     EXPECT_EQ(std::u16string(LookupString(40)), u"str:40?");

@@ -92,13 +92,18 @@ TEST_F(TranslationTools, MenuOfTheBuiltArchive) {
         const LanguageMenuItem& item = items[static_cast<size_t>(k)];
         ASSERT_NE(LanguageNames[k], nullptr) << k;
         EXPECT_EQ(item.id, static_cast<uint32_t>(10 + k));
-        EXPECT_EQ(item.label, std::u16string(LanguageNames[k]) + u" / 100 %") << k;
+        const bool rightToLeft = k == 18 || k == 25 || k == 29; // Arabic, Hebrew, Persian
+        EXPECT_EQ(HasRightToLeftText(LanguageNames[k]), rightToLeft) << k;
+        EXPECT_EQ(item.label,
+                  std::u16string(LanguageNames[k]) + (rightToLeft ? u"\u200E" : u"") + u" / 100 %")
+            << k;
         EXPECT_FALSE(item.separator) << k;
         EXPECT_EQ(item.greyed, k == 1) << k;
     }
     EXPECT_EQ(items[0].label, u"German\tDeutsch / 100 %");
     EXPECT_EQ(items[1].label, u"English\tEnglish / 100 %");
     EXPECT_EQ(items[34].label, u"Hungarian\tMagyar / 100 %");
+    EXPECT_EQ(items[25].label, u"Hebrew\t\u05E2\u05D1\u05E8\u05D9\u05EA\u200E / 100 %");
 
     struct Fixed {
         uint32_t id;
@@ -283,12 +288,12 @@ TEST_F(TranslationTools, EmptyAndEmptiedEntriesCountAsMissing) {
     ASSERT_NE(FileStrings[16].load(), nullptr);
     EXPECT_EQ(FileStrings[16].load()[0], 0);
 
-    // An empty file lists all 107 wanted ids: nine lines (the ninth is 9, "lifts lost %1"), the
-    // dots, then the other 98.
+    // An empty file lists all 109 wanted ids: nine lines (the ninth is 9, "lifts lost %1"), the
+    // dots, then the other 100.
     const std::u16string report = ApplyTranslationText(u"");
     const std::u16string expectedTail =
         u"%1\n........\n"
-        u"12,13,14,15,16,17,30,31,32,33,34,35,"
+        u"10,11,12,13,14,15,16,17,30,31,32,33,34,35,"
         u"36,37,38,39,40,41,42,44,45,47,48,49,50,51,52,53,54,55,56,60,61,62,63,"
         u"65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,87,"
         u"88,89,90,91,92,93,94,95,96,97,98,100,101,102,103,104,105,106,107,108,"
@@ -347,6 +352,40 @@ TEST_F(TranslationTools, LoadedTextAnswersEveryLookupAndOutlivesTheNextLoad) {
     EXPECT_EQ(FileStrings[40].load(), nullptr);
     // The drawing thread may still hold a pointer from the first load: it stays readable.
     EXPECT_EQ(std::u16string(first), u"Bildschirm");
+}
+
+// An editor may save the last line without a line end; it loads as every other line does,
+// while the archive's own sections keep their rule (ParseStringSection tests).
+TEST_F(TranslationTools, ALastLineWithoutLineEndStillLoads) {
+    LoadRealArchive();
+    const struct {
+        const char16_t* text;
+        const char16_t* id17; // nullptr: not set
+    } cases[] = {
+        {u"16=Bildschirm\r\n17=Fenster", u"Fenster"},
+        {u"16=Bildschirm\r\n17=Fenster\r", u"Fenster"},
+        {u"17=Fenster", u"Fenster"},
+        {u"17=Fenster\n", u"Fenster"},
+        {u"17=", u""},
+        {u"16=Bildschirm\r\n", nullptr},
+        {u"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Show(c.text));
+        const std::u16string report = ApplyTranslationText(c.text);
+        const char16_t* loaded = FileStrings[17].load();
+        if (c.id17 == nullptr) {
+            EXPECT_EQ(loaded, nullptr);
+        } else {
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_EQ(std::u16string(loaded), c.id17);
+        }
+        // Among the first lines missing with its text, or later in the list of ids.
+        const bool listed = report.find(u"\n17=Window \n") != std::u16string::npos ||
+                            report.find(u",17,") != std::u16string::npos ||
+                            report.find(u"\n17,") != std::u16string::npos;
+        EXPECT_EQ(listed, c.id17 == nullptr || c.id17[0] == 0) << Show(report);
+    }
 }
 
 // Latin-1 stands in for the system's ANSI code page; the calls show what the converter got.

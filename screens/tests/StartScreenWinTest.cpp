@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <string>
 
 #include "app/FullScreen.h"
@@ -17,6 +16,7 @@
 #include "platform/WideText.h"
 #include "screens/StartScreenLayout.h"
 #include "screens/win32/StartScreen.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
 
@@ -345,30 +345,7 @@ TEST_F(StartScreenTest, NoticeStandsBottomRightOrBottomLeftForRightToLeft) {
     UseFullScreen(true);
 }
 
-// A DIB section to draw into, read back directly.
-class MemoryCanvas {
-  public:
-    MemoryCanvas(int width, int height) : width_(width), height_(height), dc_(nullptr) {
-        bitmap_.Reset(CreateTopDownDib(width, height, &bits_));
-        select_ = std::make_unique<ScopedSelect>(dc_.Get(), bitmap_.Get());
-    }
-    HDC Get() const { return dc_.Get(); }
-    bool Ready() const { return dc_.Get() && bitmap_ && bits_; }
-    uint32_t At(int x, int y) const {
-        GdiFlush();
-        return static_cast<const uint32_t*>(bits_)[static_cast<size_t>(y) * width_ + x] & 0xFFFFFF;
-    }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-  private:
-    int width_;
-    int height_;
-    ScopedMemoryDC dc_;
-    ScopedGdiObject<HBITMAP> bitmap_;
-    void* bits_ = nullptr;
-    std::unique_ptr<ScopedSelect> select_;
-};
+using MemoryCanvas = wintest::DibCanvas;
 
 TEST(StartScreenMemory, GradientRowsMatchOneFillPerRow) {
     struct Case {

@@ -38,14 +38,19 @@ HFONT CreateStartScreenFont(int32_t height) {
     return CreateFontIndirectW(&logFont);
 }
 
-// The width sets the font, the height sets the room: on wide screens (16:9) the help block
-// would run into the notice's line. Then the largest smaller font with which it ends above.
-int32_t FittingFontHeight(HDC dc, const StartScreenLayout& layout, const wchar_t* help) {
-    // Trailing empty lines draw nothing.
+// Trailing empty lines draw nothing.
+int DrawnLength(const wchar_t* help) {
     int length = lstrlenW(help);
     while (length > 0 && (help[length - 1] == L'\r' || help[length - 1] == L'\n')) {
         --length;
     }
+    return length;
+}
+
+// The width sets the font, the height sets the room: on wide screens (16:9) the help block
+// would run into the notice's line. Then the largest smaller font with which it ends above.
+int32_t FittingFontHeight(HDC dc, const StartScreenLayout& layout, const wchar_t* help) {
+    const int length = DrawnLength(help);
     const LayoutRect& area = layout.textRect;
     for (int32_t height = layout.fontHeight; height < 0; ++height) {
         ScopedGdiObject<HFONT> font(CreateStartScreenFont(height));
@@ -141,6 +146,83 @@ void DrawStartScreen(HDC dc, const RECT& client) {
                             static_cast<int32_t>(mode.dmPelsHeight), layout.width, layout.height);
     SetTextColor(dc, kText);
     DrawTextW(dc, AsWide(sizeText), static_cast<int>(length), &textRect, DT_RIGHT);
+}
+
+namespace {
+
+// Where DrawTextW puts the text in area with the format: its extent from DT_CALCRECT, placed as
+// DT_CENTER, DT_RIGHT and (single line) DT_BOTTOM place it.
+RECT PlacedText(HDC dc, const wchar_t* text, int length, const RECT& area, UINT format) {
+    RECT extent{area.left, area.top, area.right, area.top};
+    DrawTextW(dc, text, length, &extent, format | DT_CALCRECT);
+    const int width = extent.right - extent.left;
+    const int height = extent.bottom - extent.top;
+    RECT placed{area.left, area.top, area.left + width, area.top + height};
+    if (format & DT_CENTER) {
+        OffsetRect(&placed, (area.right - area.left - width) / 2, 0);
+    } else if (format & DT_RIGHT) {
+        OffsetRect(&placed, area.right - placed.right, 0);
+    }
+    if ((format & DT_SINGLELINE) && (format & DT_BOTTOM)) {
+        OffsetRect(&placed, 0, area.bottom - placed.bottom);
+    }
+    return placed;
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+    RECT both{};
+    UnionRect(&both, &a, &b);
+    return both;
+}
+
+// Both passes of a shadowed line: the white one moved by the step.
+RECT LineBox(HDC dc, const wchar_t* text, const RECT& area, int step, UINT format) {
+    RECT white = area;
+    OffsetRect(&white, step, step);
+    const int length = lstrlenW(text);
+    return Union(PlacedText(dc, text, length, area, format),
+                 PlacedText(dc, text, length, white, format));
+}
+
+} // namespace
+
+StartScreenBoxes MeasureStartScreen(HDC dc, const RECT& client) {
+    const StartScreenLayout layout =
+        ComputeStartScreenLayout(LayoutRect{client.left, client.top, client.right, client.bottom},
+                                 CurrentLanguage.load(std::memory_order_relaxed));
+    const RECT textRect{layout.textRect.left, layout.textRect.top, layout.textRect.right,
+                        layout.textRect.bottom};
+    StartScreenBoxes boxes{};
+    {
+        const wchar_t* help = AsWide(BuildHelpText());
+        ScopedGdiObject<HFONT> font(CreateStartScreenFont(FittingFontHeight(dc, layout, help)));
+        ScopedSelect selected(dc, font.Get());
+        boxes.title = LineBox(dc, NeutralText(kTitleEntry), textRect, layout.shadowStep,
+                              DT_CENTER | DT_SINGLELINE);
+        UINT helpFormat = DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP;
+        if (layout.rightToLeft) {
+            helpFormat |= DT_RTLREADING | DT_RIGHT;
+        }
+        RECT white = textRect;
+        white.left += layout.shadowStep;
+        white.top += layout.shadowStep;
+        const int length = DrawnLength(help);
+        boxes.help = Union(PlacedText(dc, help, length, textRect, helpFormat),
+                           PlacedText(dc, help, length, white, helpFormat));
+        const std::wstring notice = std::wstring(NeutralText(kNoticeEntry)) + L" ";
+        boxes.notice = LineBox(dc, notice.c_str(), textRect, layout.shadowStep,
+                               layout.rightToLeft ? DT_SINGLELINE | DT_BOTTOM
+                                                  : DT_SINGLELINE | DT_BOTTOM | DT_RIGHT);
+    }
+    DEVMODEW mode = {};
+    mode.dmSize = sizeof(mode);
+    EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+    char16_t sizeText[kSizeTextCapacity] = {};
+    const size_t length =
+        FormatLocalSizeText(sizeText, static_cast<int32_t>(mode.dmPelsWidth),
+                            static_cast<int32_t>(mode.dmPelsHeight), layout.width, layout.height);
+    boxes.sizeText = PlacedText(dc, AsWide(sizeText), static_cast<int>(length), textRect, DT_RIGHT);
+    return boxes;
 }
 
 void PaintScreen(HDC dc, HWND window) {

@@ -12,6 +12,17 @@ void PaintScreen(HDC dc, HWND window);
 // a benchmark). Leaves the background mode TRANSPARENT, white text and the dc's font selected.
 void DrawStartScreen(HDC dc, const RECT& client);
 
+// Where DrawStartScreen puts each text for a client rectangle, both passes of the shadowed ones
+// together; the help block without its trailing empty lines. For checks that no text runs into
+// another in any language.
+struct StartScreenBoxes {
+    RECT title;
+    RECT help;
+    RECT notice;
+    RECT sizeText;
+};
+StartScreenBoxes MeasureStartScreen(HDC dc, const RECT& client);
+
 // The gradient alone, rows 0..height-1 across 0..width: one opaque fill per run of rows that
 // share a colour, the same pixels as one fill per row in at most 200 calls.
 void FillStartScreenGradient(HDC dc, int width, int height);

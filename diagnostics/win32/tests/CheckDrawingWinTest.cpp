@@ -2,15 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "diagnostics/CheckStrings.h"
-#include "diagnostics/PngWriter.h"
+#include "diagnostics/tests/PngDecode.h"
 #include "diagnostics/win32/CheckDrawing.h"
 #include "platform/Gdi.h"
+#include "tests/support/DibCanvas.h"
 #include "tests/support/WinTestSupport.h"
 
 namespace {
@@ -45,31 +47,21 @@ std::string Hex(uint32_t value) {
     return text;
 }
 
-class Canvas {
+// The DIB canvas, counting pixels of a colour.
+class Canvas : public wintest::DibCanvas {
   public:
-    Canvas(int width, int height) : width_(width), height_(height), dc_(nullptr) {
-        bitmap_.Reset(CreateTopDownDib(width, height, &bits_));
-        selected_.emplace(dc_.Get(), bitmap_.Get());
-    }
-    HDC Get() const { return dc_.Get(); }
-    bool Ready() const { return dc_.Get() && bitmap_ && bits_; }
-    uint32_t At(int x, int y) const {
-        GdiFlush();
-        return static_cast<const uint32_t*>(bits_)[static_cast<size_t>(y) * width_ + x] &
-               0x00FFFFFF;
-    }
+    using DibCanvas::DibCanvas;
     // Pixels that differ from other's, and where the first one is.
     int Differ(const Canvas& other, std::string* first) const {
-        GdiFlush();
-        const auto* a = static_cast<const uint32_t*>(bits_);
-        const auto* b = static_cast<const uint32_t*>(other.bits_);
+        const std::vector<uint32_t> a = Pixels();
+        const std::vector<uint32_t> b = other.Pixels();
         int count = 0;
-        for (int i = 0; i < width_ * height_; ++i) {
-            if ((a[i] & 0x00FFFFFF) != (b[i] & 0x00FFFFFF) && !count++) {
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i] && !count++) {
                 char text[64];
-                snprintf(text, sizeof(text), "(%d, %d): %06X instead of %06X", i % width_,
-                         i / width_, static_cast<unsigned>(a[i] & 0x00FFFFFF),
-                         static_cast<unsigned>(b[i] & 0x00FFFFFF));
+                snprintf(text, sizeof(text), "(%d, %d): %06X instead of %06X",
+                         static_cast<int>(i % Width()), static_cast<int>(i / Width()),
+                         static_cast<unsigned>(a[i]), static_cast<unsigned>(b[i]));
                 *first = text;
             }
         }
@@ -84,14 +76,6 @@ class Canvas {
         }
         return count;
     }
-
-  private:
-    int width_;
-    int height_;
-    ScopedMemoryDC dc_;
-    ScopedGdiObject<HBITMAP> bitmap_;
-    void* bits_ = nullptr;
-    std::optional<ScopedSelect> selected_;
 };
 
 void ExpectPixel(const Canvas& canvas, int x, int y, COLORREF colour, const std::string& what) {
@@ -281,37 +265,44 @@ TEST(CheckDrawing, CompleteGridSaysSoAndItsPngHoldsThePicture) {
     ASSERT_TRUE(canvas.Ready());
     DrawCoverageGrid(canvas.Get(), 320, 200, grid, Texts);
 
-    const std::wstring path = wintest::MakeTempFolder(L"quillfern-grid-png") + L"grid.png";
-    ASSERT_TRUE(WriteCoverageGridPng(path, grid, Texts));
-    const std::optional<std::string> file = wintest::ReadFileBytes(path);
-    ASSERT_TRUE(file.has_value());
-    const std::vector<uint8_t> bytes(file->begin(), file->end());
-    ASSERT_GT(bytes.size(), 33u);
-    EXPECT_EQ(std::string(file->substr(12, 4)), "IHDR");
-    EXPECT_EQ(bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19], 320);
-    EXPECT_EQ(bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23], 200);
-    // The IDAT's stored blocks, stripped of their headers, hold the rows the canvas shows.
-    const size_t idat = 33;
-    ASSERT_EQ(file->substr(idat + 4, 4), "IDAT");
-    size_t at = idat + 8 + 2;
-    std::vector<uint8_t> raw;
-    for (bool last = false; !last && at + 5 <= bytes.size();) {
-        last = bytes[at] & 1;
-        const size_t length = bytes[at + 1] | (bytes[at + 2] << 8);
-        raw.insert(raw.end(), bytes.begin() + at + 5, bytes.begin() + at + 5 + length);
-        at += 5 + length;
-    }
-    ASSERT_EQ(raw.size(), (1 + 3 * 320u) * 200);
-    int differing = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            const uint8_t* p = &raw[y * (1 + 3 * 320) + 1 + 3 * x];
-            differing +=
-                static_cast<uint32_t>((p[0] << 16) | (p[1] << 8) | p[2]) != canvas.At(x, y);
+    // The platform's decoder reads the picture back pixel for pixel.
+    const std::optional<std::string> png = CoverageGridPng(grid, Texts);
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ(png->substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const std::optional<pngtest::Picture> picture = pngtest::DecodePng(*png);
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->width, 320);
+    ASSERT_EQ(picture->height, 200);
+    EXPECT_EQ(picture->pixels, canvas.Pixels());
+}
+
+// What a report carries at full HD: a grid with dots, a stroke's green cells and a dead strip
+// weighs kilobytes, not the megabytes of the raw pixels, and still decodes to its pixels.
+TEST(CheckDrawing, FullHdGridPictureIsUnder100KilobytesAndDecodesToTheGrid) {
+    CoverageGrid grid(kWidth, kHeight, Laptop());
+    for (int y = 40; y < kHeight; y += 97) {
+        for (int x = 3; x < kWidth; x += 4) {
+            if (x < 900 || x > 1000) {
+                grid.Feed(Report(x, y + (x % 40) / 8, TouchFlag::Move, 1, 1'000'000 + x));
+            }
         }
     }
-    EXPECT_EQ(differing, 0);
-    DeleteFileW(path.c_str());
+    ASSERT_GT(grid.DotCount(), 3000u);
+    ASSERT_FALSE(grid.Complete());
+    const std::optional<std::string> png = CoverageGridPng(grid, Texts);
+    ASSERT_TRUE(png.has_value());
+    std::printf("grid picture %d x %d: %zu bytes\n", kWidth, kHeight, png->size());
+    EXPECT_LT(png->size(), 100u * 1024);
+
+    Canvas canvas(kWidth, kHeight);
+    ASSERT_TRUE(canvas.Ready());
+    DrawCoverageGrid(canvas.Get(), kWidth, kHeight, grid, Texts);
+    const std::optional<pngtest::Picture> picture = pngtest::DecodePng(*png);
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->width, kWidth);
+    ASSERT_EQ(picture->height, kHeight);
+    const std::vector<uint32_t> drawn = canvas.Pixels();
+    EXPECT_TRUE(picture->pixels == drawn); // no dump of two million pixels when they differ
 }
 
 TEST(CheckDrawing, FirstAccuracyTargetStandsWhereTheLayoutSays) {

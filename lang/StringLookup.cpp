@@ -8,36 +8,35 @@ std::atomic<bool> FileStringsActive{false};
 
 namespace {
 
-// "str:" and the id and "?": room for the longest int32_t and the terminator.
-constexpr size_t kMissingTextSize = 4 + 11 + 1 + 1;
+// "str:", the id (below kStringSlots: at most three digits), "?" and the terminator.
+constexpr size_t kMissingTextSize = 4 + 3 + 1 + 1;
+using MissingTexts = std::array<std::array<char16_t, kMissingTextSize>, kStringSlots>;
 
-// One per thread: the window thread and the drawing thread may both need it at once.
-thread_local char16_t MissingText[kMissingTextSize];
-
-const char16_t* FormatMissingText(StringId id) {
-    char16_t digits[11];
-    size_t count = 0;
-    int64_t magnitude = id;
-    if (magnitude < 0) {
-        magnitude = -magnitude;
+constexpr MissingTexts MakeMissingTexts() {
+    MissingTexts texts{};
+    for (size_t id = 0; id < kStringSlots; ++id) {
+        char16_t* out = texts[id].data();
+        for (char16_t c : u"str:") {
+            if (c != 0) {
+                *out++ = c;
+            }
+        }
+        if (id >= 100) {
+            *out++ = static_cast<char16_t>(u'0' + id / 100);
+        }
+        if (id >= 10) {
+            *out++ = static_cast<char16_t>(u'0' + id / 10 % 10);
+        }
+        *out++ = static_cast<char16_t>(u'0' + id % 10);
+        *out++ = u'?';
+        *out = 0;
     }
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude > 0);
-
-    static constexpr char16_t kPrefix[] = u"str:";
-    char16_t* out = std::copy(kPrefix, kPrefix + 4, MissingText);
-    if (id < 0) {
-        *out++ = u'-';
-    }
-    while (count > 0) {
-        *out++ = digits[--count];
-    }
-    *out++ = u'?';
-    *out = 0;
-    return MissingText;
+    return texts;
 }
+
+// One constant text per id, made while compiling: the window thread and the drawing thread may
+// both ask at once, and a text stays valid for as long as anyone holds it.
+constexpr MissingTexts kMissingTexts = MakeMissingTexts();
 
 } // namespace
 
@@ -46,8 +45,11 @@ const char16_t* LookupString(StringId id) {
     // outside it.
     const bool inTable = id >= 0 && id < kStringSlots;
     if (FileStringsActive.load()) {
-        const char16_t* text = inTable ? FileStrings[static_cast<size_t>(id)].load() : nullptr;
-        return text != nullptr ? text : FormatMissingText(id);
+        if (!inTable) {
+            return nullptr;
+        }
+        const char16_t* text = FileStrings[static_cast<size_t>(id)].load();
+        return text != nullptr ? text : kMissingTexts[static_cast<size_t>(id)].data();
     }
     if (!inTable) {
         return nullptr;

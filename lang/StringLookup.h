@@ -21,12 +21,13 @@ extern std::atomic<LanguageIndex> CurrentLanguage;
 extern std::array<std::atomic<const char16_t*>, kStringSlots> FileStrings;
 extern std::atomic<bool> FileStringsActive;
 
-// The text of the id, or nullptr. A missing text in translation-file mode is "str:<id>?" in a
-// buffer of the calling thread, valid until that thread's next such lookup.
+// The text of the id, or nullptr. A missing text in translation-file mode is "str:<id>?", a
+// constant text of the id that any thread may read at any time. An id past the table's slots
+// finds nothing.
 const char16_t* LookupString(StringId id);
 
-// A looked-up text in storage of its own, for places that show two texts together: the next
-// lookup may overwrite the missing-text buffer before the first text is used.
+// A looked-up text in storage of its own, for places that show two texts together: it stays as
+// it was when another translation file replaces the one it came from.
 class HeldString {
   public:
     explicit HeldString(StringId id);

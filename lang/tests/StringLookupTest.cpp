@@ -121,38 +121,31 @@ TEST_F(LookupTest, TranslationFileAnswersAlone) {
     EXPECT_EQ(Str(LookupString(16)), u"str:16?");
     EXPECT_EQ(Str(LookupString(60)), u"str:60?");
     EXPECT_EQ(Str(LookupString(0)), u"str:0?");
-    EXPECT_EQ(Str(LookupString(256)), u"str:256?");
-    EXPECT_EQ(Str(LookupString(-7)), u"str:-7?");
-    EXPECT_EQ(Str(LookupString(INT_MIN)), u"str:-2147483648?");
-    EXPECT_EQ(Str(LookupString(INT_MAX)), u"str:2147483647?");
+    EXPECT_EQ(Str(LookupString(255)), u"str:255?");
+    // Past the table's slots nothing is found, in either mode.
+    for (StringId outside : {256, -7, INT_MIN, INT_MAX}) {
+        EXPECT_EQ(LookupString(outside), nullptr) << outside;
+    }
 
     FileStringsActive = false;
     EXPECT_EQ(Str(LookupString(60)), u"Fel ");
 }
 
-TEST_F(LookupTest, EachThreadHasItsOwnMissingText) {
+// A missing text stays what it was, whatever is looked up next, on this thread or another.
+TEST_F(LookupTest, AMissingTextStaysWhatItWas) {
     FileStringsActive = true;
     const char16_t* mine = LookupString(16);
     ASSERT_EQ(Str(mine), u"str:16?");
 
-    const char16_t* theirs = nullptr;
     std::u16string theirText;
-    std::thread other([&] {
-        theirs = LookupString(99);
-        theirText = Str(theirs);
-    });
+    std::thread other([&] { theirText = Str(LookupString(99)); });
     other.join();
     EXPECT_EQ(theirText, u"str:99?");
-    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(Str(LookupString(5)), u"str:5?");
     EXPECT_EQ(Str(mine), u"str:16?");
-
-    // On one thread, the next such lookup reuses the buffer.
-    EXPECT_EQ(LookupString(5), mine);
-    EXPECT_EQ(Str(mine), u"str:5?");
 }
 
-// Two texts shown together each keep their own text, missing or found; a single lookup still
-// shares the thread's buffer.
+// Two texts shown together each keep their own text, missing or found.
 TEST_F(LookupTest, HeldStringsKeepTheirOwnTexts) {
     LoadRealArchive();
     FileStrings[18] = u"Sk\u00e4rm";
@@ -177,9 +170,9 @@ TEST_F(LookupTest, ConcurrentMissingTextsStayApart) {
     std::vector<int> mismatches(4, 0);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &mismatches] {
-            const StringId id = 1000 + t;
+            const StringId id = 100 + t;
             const std::u16string expected =
-                u"str:100" + std::u16string(1, static_cast<char16_t>(u'0' + t)) + u"?";
+                u"str:10" + std::u16string(1, static_cast<char16_t>(u'0' + t)) + u"?";
             for (int k = 0; k < 20000; ++k) {
                 if (Str(LookupString(id)) != expected) {
                     ++mismatches[t];

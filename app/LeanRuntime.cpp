@@ -31,3 +31,44 @@ namespace std {
     std::abort();
 }
 } // namespace std
+
+// The library's operator new throws bad_alloc, and its nothrow form catches it: either brings the
+// whole exception runtime and, through its emergency pool's lock, the threads library. Memory
+// that can't be had ends the process, as the uncaught bad_alloc would; the nothrow forms return
+// null, as they promise.
+#include <cstddef>
+#include <new>
+
+void* operator new(std::size_t size) {
+    if (void* memory = std::malloc(size ? size : 1)) {
+        return memory;
+    }
+    std::abort();
+}
+void* operator new[](std::size_t size) {
+    return ::operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+    std::free(memory);
+}

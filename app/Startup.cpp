@@ -6,9 +6,17 @@
 #include "platform/AppState.h"
 #include "settings/win32/SettingsFile.h"
 
+namespace {
+
+// Loaded once and kept: the function is missing before Vista.
+HMODULE user32 = nullptr;
+
+} // namespace
+
 void EnableDisplayScalingAwareness() {
-    // Loaded once and kept: the function is missing before Vista.
-    static const HMODULE user32 = LoadLibraryW(L"user32.dll");
+    if (!user32) {
+        user32 = LoadLibraryW(L"user32.dll");
+    }
     if (!user32) {
         return;
     }

@@ -19,8 +19,11 @@ endfunction()
 # (quillfern_speed_sources). Release builds with GCC or Clang.
 set(QUILLFERN_RELEASE_GNU "$<AND:$<CONFIG:Release,MinSizeRel>,$<CXX_COMPILER_ID:GNU,Clang>>")
 
+# The program catches no exception (failures are results), so its code is built without
+# exception support: no landing pads, and no static-local guards that would bring the C++
+# runtime's exception and thread machinery with them.
 function(quillfern_optimise_for_size target)
-    target_compile_options(${target} PRIVATE $<${QUILLFERN_RELEASE_GNU}:-Os>)
+    target_compile_options(${target} PRIVATE $<${QUILLFERN_RELEASE_GNU}:-Os -fno-exceptions -fno-rtti>)
 endfunction()
 
 # Sources, relative to the calling folder, built at the given level (-O2 or -O3) inside the

@@ -13,19 +13,21 @@ using namespace lzari;
 
 namespace {
 
-// position of x: the p with cumulative[p + 1] <= x < cumulative[p].
+// position of x: the p with cumulative[p + 1] <= x < cumulative[p]. Made on first use, on the
+// thread that decodes the archive (the window's, at start-up).
+std::unique_ptr<uint16_t[]> positionOf;
+
 const uint16_t* PositionOfTable() {
-    static const auto table = [] {
-        auto t = std::make_unique<uint16_t[]>(kPositionTotal);
+    if (!positionOf) {
+        positionOf = std::make_unique<uint16_t[]>(kPositionTotal);
         uint32_t x = kPositionTotal;
         for (uint32_t p = 0; p < kRingSize; ++p) {
             for (uint32_t w = 0; w < PositionWeight(p); ++w) {
-                t[--x] = static_cast<uint16_t>(p);
+                positionOf[--x] = static_cast<uint16_t>(p);
             }
         }
-        return t;
-    }();
-    return table.get();
+    }
+    return positionOf.get();
 }
 
 // The first s from 1 whose cumulative entry is not above x. Entries fall strictly from the total

@@ -103,28 +103,41 @@ void ReadSettingString(const wchar_t* key, wchar_t* buffer, DWORD capacity) {
                              SettingsPath.c_str());
 }
 
-const std::wstring& GetProgramFolder() {
-    static const std::wstring folder = [] {
-        // Grown as needed: a module path cut short would name some other folder.
-        std::vector<wchar_t> buffer(MAX_PATH);
-        for (;;) {
-            const DWORD length =
-                GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-            if (length == 0) {
-                return std::wstring();
-            }
-            if (length < buffer.size()) {
-                const std::wstring path(buffer.data(), length);
-                const size_t slash = path.rfind(L'\\');
-                return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-            }
-            if (buffer.size() >= 32768) {
-                return std::wstring();
-            }
-            buffer.resize(buffer.size() * 2);
+namespace {
+
+std::wstring ProgramFolderNow() {
+    // Grown as needed: a module path cut short would name some other folder.
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return std::wstring();
         }
-    }();
-    return folder;
+        if (length < buffer.size()) {
+            const std::wstring path(buffer.data(), length);
+            const size_t slash = path.rfind(L'\\');
+            return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+        }
+        if (buffer.size() >= 32768) {
+            return std::wstring();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Asked once, on the window's thread.
+std::wstring programFolder;
+bool programFolderKnown = false;
+
+} // namespace
+
+const std::wstring& GetProgramFolder() {
+    if (!programFolderKnown) {
+        programFolder = ProgramFolderNow();
+        programFolderKnown = true;
+    }
+    return programFolder;
 }
 
 int GetPathState(const wchar_t* path) {

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 void InputLog::Add(const TouchSample& sample) {
     ++total_;
@@ -26,30 +27,174 @@ const TouchSample& InputLog::At(size_t i) const {
     return ring_[(next_ + i) % ring_.size()];
 }
 
+namespace {
+
+// Where a kept input's time came from; nothing for what no input time stands behind (a cancel
+// made of a lost capture).
+const char* TimeSourceOf(const TouchSample& s) {
+    if (s.channel == InputChannel::PointerFrames && !s.framed) {
+        return nullptr;
+    }
+    if (s.arrivalTime) {
+        return "QueryPerformanceCounter at arrival";
+    }
+    return s.channel == InputChannel::PointerFrames ? "POINTER_INFO.PerformanceCount"
+                                                    : "TOUCHINPUT.dwTime";
+}
+
+struct FlagName {
+    uint32_t bit;
+    const char* name;
+};
+
+constexpr FlagName kTouchFlags[] = {
+    {0x0001, "MOVE"},    {0x0002, "DOWN"},       {0x0004, "UP"},  {0x0008, "INRANGE"},
+    {0x0010, "PRIMARY"}, {0x0020, "NOCOALESCE"}, {0x0040, "PEN"}, {0x0080, "PALM"}};
+constexpr FlagName kPointerFlags[] = {{0x00000001, "NEW"},
+                                      {0x00000002, "INRANGE"},
+                                      {0x00000004, "INCONTACT"},
+                                      {0x00000010, "FIRSTBUTTON"},
+                                      {0x00000020, "SECONDBUTTON"},
+                                      {0x00000040, "THIRDBUTTON"},
+                                      {0x00000080, "FOURTHBUTTON"},
+                                      {0x00000100, "FIFTHBUTTON"},
+                                      {0x00002000, "PRIMARY"},
+                                      {0x00004000, "CONFIDENCE"},
+                                      {0x00008000, "CANCELED"},
+                                      {0x00010000, "DOWN"},
+                                      {0x00020000, "UPDATE"},
+                                      {0x00040000, "UP"},
+                                      {0x00080000, "WHEEL"},
+                                      {0x00100000, "HWHEEL"},
+                                      {0x00200000, "CAPTURECHANGED"},
+                                      {0x00400000, "HASTRANSFORM"}};
+constexpr FlagName kPenFlags[] = {{0x1, "BARREL"}, {0x2, "INVERTED"}, {0x4, "ERASER"}};
+
+// The set bits by name joined with '|', any bit without a name in hexadecimal.
+struct FlagNames {
+    const FlagName* names;
+    size_t count;
+};
+template <size_t N> constexpr FlagNames Names(const FlagName (&names)[N]) {
+    return {names, N};
+}
+
+void AppendFlags(std::string& out, uint32_t bits, FlagNames names) {
+    for (size_t i = 0; i < names.count; ++i) {
+        const FlagName& name = names.names[i];
+        if (bits & name.bit) {
+            if (!out.empty() && out.back() != ',') {
+                out += '|';
+            }
+            out += name.name;
+            bits &= ~name.bit;
+        }
+    }
+    if (bits) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "0x%" PRIX32, bits);
+        if (!out.empty() && out.back() != ',') {
+            out += '|';
+        }
+        out += hex;
+    }
+}
+
+// Whole numbers and positions, each with one formatting call: every value of a line goes
+// through these two.
+void AppendInteger(std::string& out, int64_t value) {
+    char buffer[24];
+    const int length = std::snprintf(buffer, sizeof(buffer), "%" PRId64, value);
+    if (length > 0) {
+        out.append(buffer, static_cast<size_t>(length));
+    }
+}
+
+// Two decimals; a huge value prints every digit, into a buffer long enough for it.
+void AppendFixed(std::string& out, double value) {
+    char buffer[48];
+    const int length = std::snprintf(buffer, sizeof(buffer), "%.2f", value);
+    if (length < 0) {
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof(buffer)) {
+        out.append(buffer, static_cast<size_t>(length));
+        return;
+    }
+    std::string longer(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(longer.data(), longer.size(), "%.2f", value);
+    out.append(longer.data(), static_cast<size_t>(length));
+}
+
+} // namespace
+
 std::string InputLog::Csv() const {
-    std::string out = "time_ms,id,x_px,y_px,flags,contact_width_px,contact_height_px\r\n";
-    out.reserve(out.size() + ring_.size() * 56);
-    std::string line(160, '\0');
+    // The header names each time source of the kept inputs in order, and from when it held.
+    std::string out = "time_us";
+    const char* current = nullptr;
     for (size_t i = 0; i < ring_.size(); ++i) {
-        const TouchSample& s = At(i);
-        // Bad inputs are kept too, and a huge value prints all of its digits: a line longer
-        // than the buffer is formatted again into one long enough.
-        const auto format = [&] {
-            return std::snprintf(line.data(), line.size(),
-                                 "%" PRId64 ".%03d,%" PRIu32 ",%.2f,%.2f,0x%04" PRIX32
-                                 ",%.2f,%.2f\r\n",
-                                 s.timeUs / 1000, static_cast<int>(s.timeUs % 1000), s.id,
-                                 s.screenX, s.screenY, s.flags, s.widthPx, s.heightPx);
-        };
-        int length = format();
-        if (length < 0) {
+        const char* source = TimeSourceOf(At(i));
+        if (!source || (current && std::strcmp(source, current) == 0)) {
             continue;
         }
-        if (static_cast<size_t>(length) >= line.size()) {
-            line.resize(static_cast<size_t>(length) + 1);
-            length = format();
+        out += current ? "; " : "[";
+        out += source;
+        if (current) {
+            out += " from ";
+            AppendInteger(out, At(i).timeUs);
         }
-        out.append(line.data(), static_cast<size_t>(length));
+        current = source;
+    }
+    if (current) {
+        out += "]";
+    }
+    out += ",channel,frame,id,type,x_px,y_px,predicted_x_px,predicted_y_px,contact_width_px,"
+           "contact_height_px,pressure,orientation,rotation,tilt_x,tilt_y,flags\r\n";
+    out.reserve(out.size() + ring_.size() * 96);
+    for (size_t i = 0; i < ring_.size(); ++i) {
+        const TouchSample& s = At(i);
+        const bool pointer = s.channel == InputChannel::PointerFrames;
+        AppendInteger(out, s.timeUs);
+        out += pointer ? ",pointer," : ",WM_TOUCH,";
+        if (s.framed) {
+            AppendInteger(out, s.frameId);
+        }
+        out += ',';
+        AppendInteger(out, s.id);
+        out += s.pen ? ",pen," : ",touch,";
+        const bool predicted = (s.reported & SampleValue::Predicted) != 0;
+        const struct {
+            double value;
+            bool given;
+        } positions[] = {{s.screenX, true},         {s.screenY, true}, {s.predictedX, predicted},
+                         {s.predictedY, predicted}, {s.widthPx, true}, {s.heightPx, true}};
+        for (const auto& position : positions) {
+            if (position.given) {
+                AppendFixed(out, position.value);
+            }
+            out += ',';
+        }
+        const struct {
+            uint32_t bit;
+            int64_t value;
+        } values[] = {{SampleValue::Pressure, s.pressure},
+                      {SampleValue::Orientation, s.orientation},
+                      {SampleValue::Rotation, s.rotation},
+                      {SampleValue::TiltX, s.tiltX},
+                      {SampleValue::TiltY, s.tiltY}};
+        for (const auto& value : values) {
+            if (s.reported & value.bit) {
+                AppendInteger(out, value.value);
+            }
+            out += ',';
+        }
+        if (pointer) {
+            AppendFlags(out, s.pointerFlags, Names(kPointerFlags));
+            AppendFlags(out, s.penFlags, Names(kPenFlags));
+        } else {
+            AppendFlags(out, s.flags & 0xFFFF, Names(kTouchFlags));
+        }
+        out += "\r\n";
     }
     return out;
 }

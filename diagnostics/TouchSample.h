@@ -92,6 +92,7 @@ struct TouchSample {
     int32_t tiltY = 0;
     uint32_t penFlags = 0; // PenFlag bits
 
+    // Of a pointer input: a pen hovers in range without contact.
     bool InContact() const { return (pointerFlags & PointerFlag::InContact) != 0; }
     bool InRange() const { return (pointerFlags & PointerFlag::InRange) != 0; }
 };

@@ -76,7 +76,8 @@ void AddDiagnosticsSampleListener(TouchSampleListener listener);
 void DiagnosticsInputLost(HWND window);
 using InputLostListener = std::function<void()>;
 void AddDiagnosticsInputLostListener(InputLostListener listener);
-// A contact ended by a lost input whose id has not come down anew since.
+// A contact ended by a lost input, or canceled by a lost capture, whose id has not come down
+// anew since.
 bool DiagnosticsContactInterrupted(uint32_t id);
 
 const TouchStatistics& DiagnosticsStatistics();

@@ -252,6 +252,15 @@ void FeedTouchSample(Session& s, const TouchSample& sample) {
     }
 }
 
+// A pen's input into the log, the pen's contacts and its listeners: never the touch figures.
+void FeedPenSample(Session& s, const TouchSample& sample) {
+    s.log.Add(sample);
+    s.pens.Add(sample);
+    for (const TouchSampleListener& listener : penListeners) {
+        listener(sample);
+    }
+}
+
 // Every contact down ends as interrupted; what still comes of them is a remnant.
 void EndContactsDown(Session& s) {
     std::vector<uint32_t> ids;
@@ -294,11 +303,7 @@ void CancelPointer(Session& s, uint32_t id, int64_t arrival) {
             sample.screenY = contact.screenY;
             sample.clientX = contact.clientX;
             sample.clientY = contact.clientY;
-            s.log.Add(sample);
-            s.pens.Add(sample);
-            for (const TouchSampleListener& listener : penListeners) {
-                listener(sample);
-            }
+            FeedPenSample(s, sample);
             return;
         }
     }
@@ -322,6 +327,35 @@ DeviceSeen& SeenDevice(Session& s, HANDLE device) {
     }
     s.devices.push_back(seen);
     return s.devices.back();
+}
+
+// A contact of a frame, but for its time: the positions from the monitor's corner and the
+// client area's.
+TouchSample PointerSample(const POINTER_INFO& info, const DeviceSeen& device, bool pen,
+                          POINT origin, const RECT& monitor) {
+    TouchSample sample;
+    sample.id = info.pointerId;
+    sample.channel = InputChannel::PointerFrames;
+    sample.pen = pen;
+    sample.framed = true;
+    sample.frameId = info.frameId;
+    sample.pointerFlags = info.pointerFlags;
+    sample.flags = TouchFlagsOfPointer(info.pointerFlags, pen, device.reportsConfidence);
+    // The digitizer's own position; the one handed on may be predicted ahead of it.
+    const PixelPoint raw = SubPixelPosition(
+        info.ptHimetricLocationRaw.x, info.ptHimetricLocationRaw.y, info.ptPixelLocationRaw.x,
+        info.ptPixelLocationRaw.y, device.himetric, device.display);
+    const PixelPoint predicted = SubPixelPosition(
+        info.ptHimetricLocation.x, info.ptHimetricLocation.y, info.ptPixelLocation.x,
+        info.ptPixelLocation.y, device.himetric, device.display);
+    sample.screenX = raw.x - monitor.left;
+    sample.screenY = raw.y - monitor.top;
+    sample.clientX = raw.x - origin.x;
+    sample.clientY = raw.y - origin.y;
+    sample.predictedX = predicted.x - monitor.left;
+    sample.predictedY = predicted.y - monitor.top;
+    sample.reported = SampleValue::Predicted;
+    return sample;
 }
 
 void FillTouch(TouchSample& sample, const POINTER_TOUCH_INFO& touch) {
@@ -445,7 +479,7 @@ void DiagnosticsFeedPointerMessage(HWND window, const PointerMessage& message) {
             if (info.hwndTarget && info.hwndTarget != window) {
                 continue;
             }
-            TouchSample sample;
+            TouchSample sample = PointerSample(info, device, pen, origin, monitor);
             const std::optional<int64_t> time =
                 info.PerformanceCount ? std::optional<int64_t>(PerformanceCountUs(
                                             info.PerformanceCount, PerformanceFrequency()))
@@ -453,35 +487,9 @@ void DiagnosticsFeedPointerMessage(HWND window, const PointerMessage& message) {
             sample.timeUs = s.clock.Stamp(time, resolution, arrival);
             sample.timeResolutionUs = s.clock.ResolutionUs();
             sample.arrivalTime = s.clock.Source() == TimeSource::Arrival;
-            sample.id = info.pointerId;
-            sample.channel = InputChannel::PointerFrames;
-            sample.pen = pen;
-            sample.framed = true;
-            sample.frameId = info.frameId;
-            sample.pointerFlags = info.pointerFlags;
-            sample.flags = TouchFlagsOfPointer(info.pointerFlags, pen, device.reportsConfidence);
-            // The digitizer's own position; the one handed on may be predicted ahead of it.
-            const PixelPoint raw =
-                SubPixelPosition(info.ptHimetricLocationRaw.x, info.ptHimetricLocationRaw.y,
-                                 info.ptPixelLocationRaw.x, info.ptPixelLocationRaw.y,
-                                 device.himetric, device.display);
-            const PixelPoint predicted = SubPixelPosition(
-                info.ptHimetricLocation.x, info.ptHimetricLocation.y, info.ptPixelLocation.x,
-                info.ptPixelLocation.y, device.himetric, device.display);
-            sample.screenX = raw.x - monitor.left;
-            sample.screenY = raw.y - monitor.top;
-            sample.clientX = raw.x - origin.x;
-            sample.clientY = raw.y - origin.y;
-            sample.predictedX = predicted.x - monitor.left;
-            sample.predictedY = predicted.y - monitor.top;
-            sample.reported = SampleValue::Predicted;
             if (pen) {
                 FillPen(sample, message.pen[static_cast<size_t>(frame) * message.contacts + c]);
-                s.log.Add(sample);
-                s.pens.Add(sample);
-                for (const TouchSampleListener& listener : penListeners) {
-                    listener(sample);
-                }
+                FeedPenSample(s, sample);
             } else {
                 FillTouch(sample, message.touch[static_cast<size_t>(frame) * message.contacts + c]);
                 FeedTouchSample(s, sample);

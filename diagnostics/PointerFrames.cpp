@@ -52,24 +52,18 @@ void PointerFrameLedger::EndMessage() {
 }
 
 uint32_t TouchFlagsOfPointer(uint32_t pointerFlags, bool pen, bool deviceReportsConfidence) {
+    static constexpr struct {
+        uint32_t pointer;
+        uint32_t touch;
+    } kSame[] = {
+        {PointerFlag::Down, TouchFlag::Down},       {PointerFlag::Up, TouchFlag::Up},
+        {PointerFlag::Update, TouchFlag::Move},     {PointerFlag::InRange, TouchFlag::InRange},
+        {PointerFlag::Primary, TouchFlag::Primary}, {PointerFlag::Canceled, TouchFlag::Canceled}};
     uint32_t flags = 0;
-    if (pointerFlags & PointerFlag::Down) {
-        flags |= TouchFlag::Down;
-    }
-    if (pointerFlags & PointerFlag::Up) {
-        flags |= TouchFlag::Up;
-    }
-    if (pointerFlags & PointerFlag::Update) {
-        flags |= TouchFlag::Move;
-    }
-    if (pointerFlags & PointerFlag::InRange) {
-        flags |= TouchFlag::InRange;
-    }
-    if (pointerFlags & PointerFlag::Primary) {
-        flags |= TouchFlag::Primary;
-    }
-    if (pointerFlags & PointerFlag::Canceled) {
-        flags |= TouchFlag::Canceled;
+    for (const auto& same : kSame) {
+        if (pointerFlags & same.pointer) {
+            flags |= same.touch;
+        }
     }
     if (pen) {
         flags |= TouchFlag::Pen;

@@ -145,29 +145,11 @@ class ScopedRegistryDword {
 
 class DiagnosticsWindowTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        AppState.instance = GetModuleHandleW(nullptr);
-        ASSERT_TRUE(LoadLanguageArchive());
-        window = diagtest::ShowMainWindow();
-        ASSERT_NE(window, nullptr);
-        folder = wintest::MakeTempFolder(L"touchreport");
-    }
+    static void SetUpTestSuite() { diagtest::OpenSuiteWindow(&window, &folder, L"touchreport"); }
 
     void SetUp() override {
         ASSERT_NE(window, nullptr);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        if (DiagnosticsReadoutOn()) {
-            ToggleDiagnosticsReadout(window);
-        }
-        LiftAll();
-        faketouch::Reset();
-        SetDiagnosticsScale(kScale);
-        ResetDiagnostics();
-        SetDiagnosticsReportFolder(folder);
-        opened.clear();
-        SetDiagnosticsReportOpener([](const std::wstring& path) { opened.push_back(path); });
-        PumpMessages(20);
+        diagtest::StartDiagnosticsSession(window, kScale, folder, &opened);
         RECT client{};
         GetClientRect(window, &client);
         ASSERT_GE(client.right, 1200);

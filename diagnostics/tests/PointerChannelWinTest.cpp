@@ -44,11 +44,7 @@ DWORD TickMs(int64_t us) {
 class PointerChannelTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        AppState.instance = GetModuleHandleW(nullptr);
-        ASSERT_TRUE(LoadLanguageArchive());
-        window = diagtest::ShowMainWindow();
-        ASSERT_NE(window, nullptr);
-        folder = wintest::MakeTempFolder(L"pointerreport");
+        diagtest::OpenSuiteWindow(&window, &folder, L"pointerreport");
         AddDiagnosticsPenListener([](const TouchSample& sample) { penSamples.push_back(sample); });
         AddDiagnosticsSampleListener(
             [](const TouchSample& sample) { touchSamples.push_back(sample); });
@@ -56,22 +52,10 @@ class PointerChannelTest : public testing::Test {
 
     void SetUp() override {
         ASSERT_NE(window, nullptr);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        if (DiagnosticsReadoutOn()) {
-            ToggleDiagnosticsReadout(window);
-        }
-        diagtest::LiftAllContacts(window);
-        faketouch::Reset();
-        SetDiagnosticsScale(kScale);
-        ResetDiagnostics();
         ResetGuidedChecksForTests(window);
-        SetDiagnosticsReportFolder(folder);
-        opened.clear();
-        SetDiagnosticsReportOpener([](const std::wstring& path) { opened.push_back(path); });
+        diagtest::StartDiagnosticsSession(window, kScale, folder, &opened);
         penSamples.clear();
         touchSamples.clear();
-        PumpMessages(20);
     }
 
     void TearDown() override {

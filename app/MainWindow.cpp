@@ -13,6 +13,7 @@
 #include "screens/HelpText.h"
 #include "screens/win32/StartScreen.h"
 #include "speedtest/win32/SpeedTest.h"
+#include "touch/win32/PointerInput.h"
 #include "touch/win32/TouchPaint.h"
 #include "touch/win32/TouchWindow.h"
 
@@ -192,8 +193,19 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND:
         return 0;
     case WM_TOUCH:
-        // The figures are fed side by side with the contact table, before it drops any input.
-        return HandleTouchMessage(window, wParam, lParam, DiagnosticsFeedTouchInputs);
+        // The figures are fed side by side with the contact table, before it drops any input,
+        // unless the pointer channel feeds them: no contact is counted twice.
+        return HandleTouchMessage(window, wParam, lParam,
+                                  DiagnosticsPointerChannelFeeds() ? nullptr
+                                                                   : DiagnosticsFeedTouchInputs);
+    case WM_POINTERDOWN:
+    case WM_POINTERUPDATE:
+    case WM_POINTERUP:
+    case WM_POINTERCAPTURECHANGED:
+        // Every pointer message is passed on unchanged: WM_TOUCH is made of it, and WM_TOUCH
+        // alone drives the contact table and the circles.
+        ReadPointerMessage(window, message, wParam, lParam, DiagnosticsFeedPointerMessage);
+        return DefWindowProcW(window, message, wParam, lParam);
     case WM_DISPLAYCHANGE:
         DiagnosticsDisplayChanged();
         return DefWindowProcW(window, message, wParam, lParam);

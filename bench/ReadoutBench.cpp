@@ -7,6 +7,11 @@
 // contacts only move the readout's text is built again every 50 ms of it, so one frame in
 // seven draws the moved lines. Blocks of the two sides alternate. Targets: at 3840 x 2160 under 2 ms per frame and at most 3x the
 // frame with the readout off; at 1920 x 1080 at most 2x.
+// Then the two input channels into the figures through the main window's procedure, messages
+// from the substitute touch source: ten moving contacts as pointer messages whose history holds
+// four frames (one message per contact, each reading the four frames of all ten), against the
+// same contacts as WM_TOUCH messages of ten inputs, at 1920 x 1080; ms per message, blocks
+// alternating. Target: pointer / WM_TOUCH at most 1.2.
 // Run under Wine in a display of at least 3840 x 2160 (e.g. Xvfb :77 -screen 0 3840x2160x24).
 #include <windows.h>
 
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/MainWindow.h"
 #include "bench/BenchSupport.h"
 #include "diagnostics/win32/TouchDiagnostics.h"
 #include "lang/win32/ArchiveLoad.h"
@@ -103,6 +109,131 @@ Result Measure(HINSTANCE instance, int width, int height, int blocks, int frames
     return r;
 }
 
+constexpr int kHistory = 4; // frames per pointer message
+constexpr int kMessagesPerBlock = 40;
+
+// Contact i's place in frame n: a slow stroke with a wobble, on the screen.
+POINT ContactAt(int i, int n, int width, int height) {
+    return {width / 6 * (1 + i % 5) - 150 + n % 200 + (n % 3), height / 3 * (1 + i / 5) + n % 2};
+}
+
+// Digitizer frame n of the ten contacts.
+faketouch::Frame TenContactFrame(int n, int width, int height) {
+    faketouch::Frame frame;
+    frame.id = 1000 + static_cast<UINT32>(n);
+    frame.timeUs = 1'000'000 + n * 8000LL;
+    frame.timeMs = static_cast<DWORD>(1000 + n * 8);
+    for (int i = 0; i < kContactSlots; ++i) {
+        const POINT p = ContactAt(i, n, width, height);
+        POINTER_FLAGS flags = n == 0 ? faketouch::kPointerDown : faketouch::kPointerMove;
+        if (i == 0) {
+            flags |= POINTER_FLAG_PRIMARY;
+        }
+        POINTER_TOUCH_INFO contact = faketouch::TouchPointer(100 + i, flags, p.x, p.y);
+        contact.touchMask = TOUCH_MASK_CONTACTAREA | TOUCH_MASK_PRESSURE;
+        contact.rcContactRaw = {p.x - 4, p.y - 5, p.x + 5, p.y + 6};
+        contact.pressure = 500;
+        frame.touch.push_back(contact);
+    }
+    return frame;
+}
+
+// One WM_TOUCH message of the ten contacts of frame n, as the window gets it from either
+// channel.
+void SendTouchFrame(HWND window, int n, int width, int height) {
+    faketouch::SendFrameAsTouch(window, TenContactFrame(n, width, height));
+}
+
+// The pointer messages of a window four frames late: one per contact, each with the history of
+// the four frames n .. n + 3.
+void SendPointerMessages(HWND window, int n, int width, int height) {
+    std::vector<faketouch::Frame> history;
+    for (int k = 0; k < kHistory; ++k) {
+        history.push_back(TenContactFrame(n + k, width, height));
+    }
+    for (int i = 0; i < kContactSlots; ++i) {
+        faketouch::SendPointer(window, WM_POINTERUPDATE, 100 + i, history);
+    }
+}
+
+// The two channels into the figures, through the main window's procedure.
+void CompareChannels(int width, int height) {
+    RegisterMainWindowClass();
+    const HWND window = CreateMainWindow();
+    RECT client{};
+    GetClientRect(window, &client);
+    // Full screen: the client area covers the screen, its border just beyond it.
+    if (!window || client.right < width || client.bottom < height) {
+        std::printf("channels: no main window of %d x %d (client %ld x %ld)\n", width, height,
+                    client.right, client.bottom);
+        return;
+    }
+    // Each side from a fresh session with its contacts down and measured a second, so that
+    // every block measures moves.
+    int n = 0;
+    const auto warmTouch = [&] {
+        ResetDiagnostics();
+        ResetContacts(AppState.touchContacts);
+        for (n = 0; n < 130; ++n) {
+            SendTouchFrame(window, n, width, height);
+        }
+    };
+    const auto warmPointer = [&] {
+        ResetDiagnostics();
+        ResetContacts(AppState.touchContacts);
+        faketouch::SendFrames(window, {TenContactFrame(0, width, height)});
+        for (n = 1; n < 130; n += kHistory) {
+            SendPointerMessages(window, n, width, height);
+        }
+    };
+    std::vector<double> touchTimes;
+    std::vector<double> pointerTimes;
+    std::vector<double> scanTimes;
+    double pointerInputs = 0; // measured per pointer message, as a check that they were
+    for (int block = 0; block < 21; ++block) {
+        warmTouch();
+        touchTimes.push_back(bench::TimeBlock(kMessagesPerBlock,
+                                              [&] { SendTouchFrame(window, n++, width, height); }));
+        warmPointer();
+        const int64_t inputsBefore = DiagnosticsStatistics().InputCount();
+        // Ten messages a round.
+        pointerTimes.push_back(bench::TimeBlock(kMessagesPerBlock / kContactSlots,
+                                                [&] {
+                                                    SendPointerMessages(window, n, width, height);
+                                                    n += kHistory;
+                                                }) /
+                               kContactSlots);
+        pointerInputs = static_cast<double>(DiagnosticsStatistics().InputCount() - inputsBefore) /
+                        kMessagesPerBlock;
+        // For information: what the window handles for four frames of ten contacts with the
+        // pointer channel on: the ten messages and the WM_TOUCH made of them (table only).
+        scanTimes.push_back(bench::TimeBlock(kMessagesPerBlock / kContactSlots, [&] {
+            SendPointerMessages(window, n, width, height);
+            n += kHistory;
+            SendTouchFrame(window, n - 1, width, height);
+        }));
+    }
+    if (!DiagnosticsPointerChannelFeeds()) {
+        std::printf("channels: the pointer channel did not feed the figures\n");
+    }
+    const double touchMs = bench::Median(touchTimes);
+    const double pointerMs = bench::Median(pointerTimes);
+    const double ratio = pointerMs / touchMs;
+    std::printf("channels, ten contacts at %d x %d, ms per message, median of 21 alternating "
+                "blocks of %d messages (through the main window's procedure):\n",
+                width, height, kMessagesPerBlock);
+    std::printf("WM_TOUCH %6.4f ms (10 inputs into the figures and the table)  pointer %6.4f ms "
+                "(history of %d frames of 10 contacts, %.1f inputs measured a message)  ratio "
+                "%4.2f  %s\n",
+                touchMs, pointerMs, kHistory, pointerInputs, ratio,
+                ratio <= 1.2 ? "target <= 1.2 met" : "target <= 1.2 MISSED");
+    std::printf("for information: four frames of ten contacts with the pointer channel on "
+                "(10 pointer messages and the WM_TOUCH for the table) %6.4f ms, %6.4f ms per "
+                "frame measured\n",
+                bench::Median(scanTimes), bench::Median(scanTimes) / kHistory);
+    DestroyWindow(window);
+}
+
 } // namespace
 
 int main() {
@@ -129,5 +260,6 @@ int main() {
     std::printf("3840 x 2160: on %6.3f ms, target < 2 ms: %s; on / off %4.2f, target <= 3: %s\n",
                 large.onMs, large.onMs < 2 ? "met" : "MISSED", largeRatio,
                 largeRatio <= 3 ? "met" : "MISSED");
+    CompareChannels(1920, 1080);
     return 0;
 }

@@ -42,6 +42,13 @@ void AccuracyCheck::Feed(const TouchSample& sample) {
     if (!SampleUsable(sample)) {
         return;
     }
+    if (sample.flags & TouchFlag::Canceled) {
+        // The system took the contact away: no landing of the user's.
+        if (Contact* found = FindContact(contacts_, sample.id)) {
+            contacts_.erase(contacts_.begin() + (found - contacts_.data()));
+        }
+        return;
+    }
     if (sample.flags & TouchFlag::Up) {
         Contact* found = FindContact(contacts_, sample.id);
         std::optional<Report> rest;

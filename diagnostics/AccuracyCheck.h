@@ -68,7 +68,7 @@ class AccuracyCheck {
     // frame: where the client area stands on its monitor (default: it is the whole screen).
     AccuracyCheck(int width, int height, const PhysicalScale& scale, ScreenFrame frame = {});
 
-    // Unusable samples (SampleUsable) are left out.
+    // Unusable samples (SampleUsable) are left out; a touch the system canceled lands nowhere.
     void Feed(const TouchSample& sample);
 
     int Width() const { return width_; }

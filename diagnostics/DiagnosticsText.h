@@ -46,7 +46,7 @@ inline constexpr int32_t ReportTitle = 124; // "Quillfern touch report, %1"
 inline constexpr int32_t Windows = 125;     // "Windows %1"
 inline constexpr int32_t Display = 126;     // "Display %1 x %2 at %3 Hz"
 inline constexpr int32_t Digitizer = 127;   // "Digitizer: %1; maximum touches %2"
-inline constexpr int32_t TimesFrom = 30;    // "Times from %1"
+inline constexpr int32_t InputFrom = 30;    // "Input from %1, times from %2"
 inline constexpr int32_t Inputs = 31;       // "Inputs: %1, ... the most recent %2"
 inline constexpr int32_t SystemSection = 32;
 inline constexpr int32_t FiguresSection = 33;
@@ -63,6 +63,11 @@ inline constexpr int32_t GestureWarning = 12; // Windows takes 3- and 4-finger t
 inline constexpr int32_t TouchSettings = 13;  // "Windows touch settings: %1 (...)"
 inline constexpr int32_t Interrupted = 14;    // a contact cut off by a focus loss
 inline constexpr int32_t PalmContacts = 15;   // "palm contacts %1"
+inline constexpr int32_t PointerFrames = 18;  // the pointer channel's name: "pointer frames"
+inline constexpr int32_t FrameCounts = 19; // "frames %1, coalesced %2, window late %3 times, ..."
+inline constexpr int32_t FrameGap = 20;    // "longest frame gap %1 ms, frames %2 to %3"
+inline constexpr int32_t Canceled = 21;    // "canceled by the system %1"
+inline constexpr int32_t ScaleDigitizer = 22; // "the digitizer's extent, %1 x %2 mm"
 // Shared with the accuracy check: the millimetre unit as the language writes it.
 inline constexpr int32_t MillimetreUnit = 97;
 } // namespace DiagText

@@ -139,26 +139,48 @@ std::u16string ScaleText(const TextLookup& lookup, const PhysicalScale& scale, i
             lookup, DiagText::ScaleRawDpi,
             {FormatFixed(25.4 / scale.mmPerPxX, 0), FormatFixed(25.4 / scale.mmPerPxY, 0)});
     } else {
-        source = PatternOf(lookup, DiagText::ScaleDeviceSize,
+        source = PatternOf(lookup,
+                           scale.source == ScaleSource::Digitizer ? DiagText::ScaleDigitizer
+                                                                  : DiagText::ScaleDeviceSize,
                            {FormatFixed(scale.ToMmX(displayWidth), 0),
                             FormatFixed(scale.ToMmY(displayHeight), 0)});
     }
     return PatternOf(lookup, DiagText::ScaleFrom, {source});
 }
 
-std::u16string TimeSourceText(const TextLookup& lookup, const ClockFacts& clock) {
+std::u16string InputSourceText(const TextLookup& lookup, InputChannel channel,
+                               const ClockFacts& clock) {
+    const bool pointer = channel == InputChannel::PointerFrames;
+    const std::u16string name = pointer ? TextOf(lookup, DiagText::PointerFrames) : u"WM_TOUCH";
     if (clock.source == TimeSource::InputTime) {
-        return PatternOf(lookup, DiagText::TimesFrom, {u"TOUCHINPUT.dwTime"});
+        return PatternOf(lookup, DiagText::InputFrom,
+                         {name, pointer ? u"POINTER_INFO.PerformanceCount" : u"TOUCHINPUT.dwTime"});
     }
-    std::u16string text =
-        PatternOf(lookup, DiagText::TimesFrom,
-                  {PatternOf(lookup, DiagText::ArrivalTime,
-                             {FormatFixed(static_cast<double>(clock.resolutionUs) / 1000, 1)})});
+    std::u16string text = PatternOf(
+        lookup, DiagText::InputFrom,
+        {name, PatternOf(lookup, DiagText::ArrivalTime,
+                         {FormatFixed(static_cast<double>(clock.resolutionUs) / 1000, 1)})});
     if (clock.reason == ArrivalReason::ClockBreak) {
         text += u"; ";
         text += PatternOf(lookup, DiagText::ClockBreak, {FormatSeconds(clock.switchedAtUs, 1)});
     }
     return text;
+}
+
+std::u16string FrameCountsText(const TextLookup& lookup, const ChannelFacts& facts) {
+    return PatternOf(lookup, DiagText::FrameCounts,
+                     {FormatInteger(facts.frames.frames), FormatInteger(facts.frames.coalesced),
+                      FormatInteger(facts.frames.lateMessages), FormatInteger(facts.penContacts)});
+}
+
+std::u16string FrameGapText(const TextLookup& lookup, const FrameGap& gap) {
+    return PatternOf(lookup, DiagText::FrameGap,
+                     {FormatFixed(static_cast<double>(gap.us) / 1000, 1),
+                      FormatInteger(gap.fromFrame), FormatInteger(gap.toFrame)});
+}
+
+std::u16string CanceledText(const TextLookup& lookup, int64_t count) {
+    return PatternOf(lookup, DiagText::Canceled, {FormatInteger(count)});
 }
 
 std::u16string DigitizerFlagsText(const TextLookup& lookup, uint32_t flags) {

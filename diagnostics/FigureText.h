@@ -7,6 +7,7 @@
 
 #include "diagnostics/DiagnosticsText.h"
 #include "diagnostics/PhysicalScale.h"
+#include "diagnostics/PointerFrames.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/TouchStatistics.h"
 #include "diagnostics/Verdicts.h"
@@ -32,8 +33,16 @@ std::u16string SeparationText(const TextLookup& lookup, const Separation& separa
 // "Millimetres from ..." for the scale; the display's pixels give the size a DPI stands for.
 std::u16string ScaleText(const TextLookup& lookup, const PhysicalScale& scale, int displayWidth,
                          int displayHeight);
-// "Times from ...": the input time, or the arrival time with its allowance and, when the input
-// time broke, when.
-std::u16string TimeSourceText(const TextLookup& lookup, const ClockFacts& clock);
+// "Input from ..., times from ...": the channel that feeds the figures, and the input time of
+// the channel or the arrival time with its allowance and, when the input time broke, when.
+std::u16string InputSourceText(const TextLookup& lookup, InputChannel channel,
+                               const ClockFacts& clock);
+// The pointer channel's frames: how many, how many coalesced, how often the window was late,
+// and the pen contacts kept apart.
+std::u16string FrameCountsText(const TextLookup& lookup, const ChannelFacts& facts);
+// "longest frame gap ... ms, frames ... to ...".
+std::u16string FrameGapText(const TextLookup& lookup, const FrameGap& gap);
+// "canceled by the system ...".
+std::u16string CanceledText(const TextLookup& lookup, int64_t count);
 // The NID_* bits of SM_DIGITIZER by name, with the value in hexadecimal.
 std::u16string DigitizerFlagsText(const TextLookup& lookup, uint32_t flags);

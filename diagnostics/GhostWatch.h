@@ -1,7 +1,8 @@
 #pragma once
 // The hands-off watch: for a countdown of 30 s nothing should touch the screen, so every contact
 // that arrives meanwhile is a ghost. Contacts already down at the start are not ghosts; each is
-// ignored until it lifts, and a later contact with the same id counts like any other. A ghost
+// ignored until it lifts (or the system cancels it: its up comes flagged so), and a later
+// contact with the same id counts like any other. A ghost
 // that lifts and comes back is a second event, and so is every touch-down, also one for an id
 // still held (its lift was lost). A contact is a ghost whether or not the system flags it a
 // palm; the list says which were flagged. At most kMaxDown contacts are followed at once: beyond

@@ -21,8 +21,12 @@ class InputLog {
     // i = 0 is the oldest kept input.
     const TouchSample& At(size_t i) const;
 
-    // Header and one line per kept input, oldest first, "\r\n" line ends. Times in
-    // milliseconds, positions and sizes in screen pixels, flags as hexadecimal TOUCHEVENTF bits.
+    // Header and one line per kept input, oldest first, "\r\n" line ends: the session time in
+    // microseconds (the header names where the times of the kept inputs came from), the
+    // channel, the frame id, the contact id, touch or pen, the position in screen pixels (the
+    // digitizer's raw one), the predicted position, the contact size, pressure, orientation,
+    // rotation, tilt and the flags by name (TOUCHEVENTF or POINTER_FLAG and PEN_FLAG names).
+    // Values an input does not have are left empty.
     std::string Csv() const;
 
   private:

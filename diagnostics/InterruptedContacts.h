@@ -1,8 +1,9 @@
 #pragma once
-// Contacts that were down when the window lost the input. Their lifts may never come; when
-// their reports do come back after all, they are what is left of a contact already ended as
-// interrupted, not a new contact and not a ghost. A report with the down flag is a new contact
-// under the same id; one with the up flag is the last of the old one.
+// Contacts that were down when the window lost the input, or whose pointer capture it lost
+// (canceled by the system). Their lifts may never come; when their reports do come back after
+// all, they are what is left of a contact already ended, not a new contact and not a ghost. A
+// report with the down flag is a new contact under the same id; one with the up flag is the last of
+// the old one.
 
 #include <cstddef>
 #include <cstdint>

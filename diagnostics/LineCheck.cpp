@@ -88,10 +88,13 @@ void LineCheck::Feed(const TouchSample& sample) {
     if (!SampleUsable(sample) || lines_.empty()) {
         return;
     }
-    if (sample.flags & TouchFlag::Up) {
+    if (sample.flags & (TouchFlag::Up | TouchFlag::Canceled)) {
         Contact* found = FindContact(contacts_, sample.id);
-        if (found) {
+        // A stroke the system canceled is not the user's to judge.
+        if (found && !(sample.flags & TouchFlag::Canceled)) {
             Judge(*found);
+        }
+        if (found) {
             contacts_.erase(contacts_.begin() + (found - contacts_.data()));
         }
         return;

@@ -71,7 +71,7 @@ class LineCheck {
     // frame: where the client area stands on its monitor (default: it is the whole screen).
     LineCheck(int width, int height, const PhysicalScale& scale, ScreenFrame frame = {});
 
-    // Unusable samples (SampleUsable) are left out.
+    // Unusable samples (SampleUsable) are left out; a stroke the system canceled is not judged.
     void Feed(const TouchSample& sample);
 
     int Width() const { return width_; }

@@ -6,6 +6,7 @@ enum class ScaleSource {
     None,       // nothing reported a physical size
     RawDpi,     // the monitor's raw DPI
     DeviceSize, // the device context's HORZSIZE and VERTSIZE against its pixels
+    Digitizer,  // the touch digitizer's own extent against the display it maps to
 };
 
 struct PhysicalScale {
@@ -22,3 +23,8 @@ struct PhysicalScale {
 PhysicalScale ScaleFromDpi(double dpiX, double dpiY);
 // From a reported size in millimetres and the pixels it spans; None when any is not positive.
 PhysicalScale ScaleFromSize(double widthMm, double heightMm, int widthPx, int heightPx);
+// From a digitizer's extent in HIMETRIC (0.01 mm) and the display rectangle it maps to, in
+// pixels. A digitizer lying across a display turned by 90 degrees has its sides swapped. None
+// when any is not positive, or the extent is no screen's (below 0.02 or above 2 mm a pixel).
+PhysicalScale ScaleFromDigitizer(double widthHimetric, double heightHimetric, int widthPx,
+                                 int heightPx);

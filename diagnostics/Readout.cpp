@@ -74,6 +74,9 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
     if (const int64_t lost = statistics.EndedCount(ContactEnd::LiftLost); lost > 0) {
         AddFigure(header, PatternOf(lookup, DiagText::LiftsLost, {FormatInteger(lost)}), false, {});
     }
+    if (const int64_t canceled = statistics.EndedCount(ContactEnd::Canceled); canceled > 0) {
+        AddFigure(header, CanceledText(lookup, canceled), false, {});
+    }
     readout.header.push_back(std::move(header));
 
     // Where the system is about to take the touches, before any figure of them is read.
@@ -89,11 +92,17 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
               false, {});
     readout.header.push_back(std::move(scale));
 
-    // Where the times are approximate or the input time broke, the figures say so.
-    if (context.clock.source != TimeSource::InputTime) {
-        ReadoutLine line = next();
-        AddFigure(line, TimeSourceText(lookup, context.clock), false, {});
-        readout.header.push_back(std::move(line));
+    // Which channel the figures come from, and whether their times are approximate.
+    ReadoutLine source = next();
+    AddFigure(source, InputSourceText(lookup, context.input.channel, context.clock), false, {});
+    readout.header.push_back(std::move(source));
+    if (context.input.channel == InputChannel::PointerFrames) {
+        ReadoutLine frames = next();
+        AddFigure(frames, FrameCountsText(lookup, context.input), false, {});
+        if (const std::optional<FrameGap>& gap = statistics.LongestFrameGap()) {
+            AddFigure(frames, FrameGapText(lookup, *gap), false, {});
+        }
+        readout.header.push_back(std::move(frames));
     }
     if (const int64_t missed = statistics.NotMeasuredInputs(); missed > 0) {
         ReadoutLine line = next();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagnostics/DiagnosticsText.h"
+#include "diagnostics/PointerFrames.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/SystemTouchSettings.h"
 #include "diagnostics/TouchStatistics.h"
@@ -37,7 +38,8 @@ struct ReadoutContext {
     double refreshHz = 0; // 0: unknown
     int64_t nowUs = 0;    // in the statistics' clock, for how long a stuck contact is silent
     SystemTouchSettings system;
-    ClockFacts clock; // named in the header once the times come from arrival
+    ClockFacts clock;   // named in the header with the channel
+    ChannelFacts input; // the channel that feeds the figures, and its frames
 };
 
 struct Readout {

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
-void SampleClock::SwitchToArrival(ArrivalReason reason) {
+void SampleClock::SwitchToArrival(ArrivalReason reason, int64_t arrivalUs) {
     source_ = TimeSource::Arrival;
     reason_ = reason;
-    switchedAt_ = started_ ? lastStamp_ : 0;
-    // On from the last stamp by the arrival time passed since its input.
-    arrivalOffset_ = started_ ? lastStamp_ - lastArrival_ : 0;
+    switchedAt_ = started_ ? lastStamp_ : base_;
+    // On from the last stamp by the arrival time passed since its input; after a new base, from
+    // the base.
+    if (started_) {
+        arrivalOffset_ = lastStamp_ - lastArrival_;
+    } else {
+        arrivalOffset_ = rebased_ ? base_ - arrivalUs : 0;
+    }
 }
 
 void SampleClock::WatchSteps(int64_t inputUs) {
@@ -62,7 +67,7 @@ int64_t SampleClock::Stamp(std::optional<int64_t> inputUs, int64_t inputResoluti
     const bool newMessage = !started_ || arrivalUs != lastArrival_;
     if (source_ == TimeSource::InputTime) {
         if (!inputUs) {
-            SwitchToArrival(ArrivalReason::NoInputTime);
+            SwitchToArrival(ArrivalReason::NoInputTime, arrivalUs);
         } else if (!started_) {
             firstInput_ = latestInput_ = messageInput_ = *inputUs;
             latestInputArrival_ = arrivalUs;
@@ -72,23 +77,23 @@ int64_t SampleClock::Stamp(std::optional<int64_t> inputUs, int64_t inputResoluti
             const int64_t arrived = std::max<int64_t>(0, arrivalUs - latestInputArrival_);
             inputResolution_ = std::max(inputResolution_, inputResolutionUs);
             if (step < -kClockBreakUs || step - arrived > kClockBreakUs) {
-                SwitchToArrival(ArrivalReason::ClockBreak);
+                SwitchToArrival(ArrivalReason::ClockBreak, arrivalUs);
             } else if (step > 0) {
                 latestInput_ = *inputUs;
                 latestInputArrival_ = arrivalUs;
             } else if (arrived > kStandStillUs) {
-                SwitchToArrival(ArrivalReason::StoodStill);
+                SwitchToArrival(ArrivalReason::StoodStill, arrivalUs);
             }
             if (source_ == TimeSource::InputTime && newMessage) {
                 WatchSteps(*inputUs);
                 if (tickUs_ > 0) {
-                    SwitchToArrival(ArrivalReason::TickSteps);
+                    SwitchToArrival(ArrivalReason::TickSteps, arrivalUs);
                 }
             }
         }
     }
-    int64_t stamp =
-        source_ == TimeSource::InputTime ? latestInput_ - firstInput_ : arrivalUs + arrivalOffset_;
+    int64_t stamp = source_ == TimeSource::InputTime ? base_ + latestInput_ - firstInput_
+                                                     : arrivalUs + arrivalOffset_;
     // Never back in time, so no gap is negative.
     if (started_ && stamp < lastStamp_) {
         stamp = lastStamp_;
@@ -101,9 +106,16 @@ int64_t SampleClock::Stamp(std::optional<int64_t> inputUs, int64_t inputResoluti
 
 int64_t SampleClock::Now(int64_t arrivalUs) const {
     if (!started_) {
-        return 0;
+        return base_;
     }
     return lastStamp_ + (arrivalUs - lastArrival_);
+}
+
+void SampleClock::Rebase(int64_t arrivalUs) {
+    const int64_t now = std::max(Now(arrivalUs), started_ ? lastStamp_ : base_);
+    *this = SampleClock{};
+    base_ = now;
+    rebased_ = true;
 }
 
 int64_t SampleClock::ResolutionUs() const {

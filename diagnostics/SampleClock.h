@@ -63,6 +63,9 @@ class SampleClock {
     // Now in the same clock: the latest stamp and the arrival time passed since. The input
     // time's base is the system's, which need not be the base of any clock read here.
     int64_t Now(int64_t arrivalUs) const;
+    // The input times come from another source from now on (another input channel): the rules
+    // start afresh with the next stamp, which goes on from Now(arrivalUs).
+    void Rebase(int64_t arrivalUs);
     TimeSource Source() const { return source_; }
     ClockFacts Facts() const;
     // How coarse the times given now are: the allowance of every figure taken from them.
@@ -70,12 +73,14 @@ class SampleClock {
     bool Started() const { return started_; }
 
   private:
-    void SwitchToArrival(ArrivalReason reason);
+    void SwitchToArrival(ArrivalReason reason, int64_t arrivalUs);
     void WatchSteps(int64_t inputUs);
 
     TimeSource source_ = TimeSource::InputTime;
     ArrivalReason reason_ = ArrivalReason::None;
     bool started_ = false;
+    int64_t base_ = 0; // added to every stamp: the session time when the source last changed
+    bool rebased_ = false;
     int64_t firstInput_ = 0;
     int64_t latestInput_ = 0;        // the latest input time; times behind it do not move
     int64_t latestInputArrival_ = 0; // the arrival time when it was taken

@@ -57,6 +57,40 @@ std::u16string ContactLine(const TextLookup& lookup, const ContactFigures& c, do
     if (c.end == ContactEnd::Interrupted) {
         line += u"; " + TextOf(lookup, DiagText::Interrupted);
     }
+    if (c.end == ContactEnd::Canceled) {
+        line += u"; " + CanceledText(lookup, 1);
+    }
+    if (c.longestGapFrames) {
+        line += u"; " + FrameGapText(lookup, *c.longestGapFrames);
+    }
+    return line;
+}
+
+// A pen's contact: where it was last and how it ended; the touch figures' bars are not a pen's.
+std::u16string PenLine(const TextLookup& lookup, const ContactFigures& c) {
+    std::u16string line = ContactText(lookup, c);
+    if (c.end == ContactEnd::Canceled) {
+        line += u"; " + CanceledText(lookup, 1);
+    }
+    return line;
+}
+
+// The technical names and figures as they stand; the words come from the lookup.
+std::u16string PointerDeviceLine(const TextLookup& lookup, const PointerDeviceFacts& d) {
+    const bool display = d.displayWidth > 0 && d.displayHeight > 0;
+    std::u16string line = FormatPattern(
+        display ? u"GetPointerDevices: %1 \"%2\", %3, %4 %5 \u00d7 %6 (%7, %8)"
+                : u"GetPointerDevices: %1 \"%2\", %3, %4",
+        {d.type, d.product,
+         PatternOf(lookup, DiagText::DigitizerMaximum, {FormatInteger(d.maxContacts)}),
+         d.display.empty() ? u"-" : d.display, FormatInteger(d.displayWidth),
+         FormatInteger(d.displayHeight), FormatInteger(d.displayLeft),
+         FormatInteger(d.displayTop)});
+    if (d.extentWidthMm > 0 && d.extentHeightMm > 0) {
+        line += u"; ";
+        line += PatternOf(lookup, DiagText::ScaleDigitizer,
+                          {FormatFixed(d.extentWidthMm, 0), FormatFixed(d.extentHeightMm, 0)});
+    }
     return line;
 }
 
@@ -103,7 +137,19 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
     if (GesturesTakeFingers(facts.touchSettings)) {
         out.Item(TextOf(lookup, DiagText::GestureWarning));
     }
-    out.Item(TimeSourceText(lookup, facts.clock));
+    if (facts.pointerDevices) {
+        for (const PointerDeviceFacts& device : *facts.pointerDevices) {
+            out.Item(PointerDeviceLine(lookup, device));
+        }
+    }
+    out.Item(InputSourceText(lookup, facts.input.channel, facts.clock));
+    if (facts.input.channel == InputChannel::PointerFrames) {
+        std::u16string frames = FrameCountsText(lookup, facts.input);
+        if (const std::optional<FrameGap>& gap = statistics.LongestFrameGap()) {
+            frames += u"; " + FrameGapText(lookup, *gap);
+        }
+        out.Item(frames);
+    }
     out.Item(PatternOf(lookup, DiagText::Inputs,
                        {FormatInteger(static_cast<long long>(facts.inputsSeen)),
                         FormatInteger(static_cast<long long>(facts.inputsKept))}));
@@ -131,6 +177,11 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
     if (const int64_t lost = statistics.EndedCount(ContactEnd::LiftLost); lost > 0) {
         out.Item(PatternOf(lookup, DiagText::LiftsLost, {FormatInteger(lost)}));
     }
+    // Only the pointer channel hears of cancels: WM_TOUCH's contacts just stop.
+    if (const int64_t canceled = statistics.EndedCount(ContactEnd::Canceled);
+        canceled > 0 || facts.input.channel == InputChannel::PointerFrames) {
+        out.Item(CanceledText(lookup, canceled));
+    }
     // Every contact must keep the rate: one that does not fails the session.
     if (const std::optional<ContactFigures> witness = RateWitness(contacts, refresh)) {
         // Appended piece by piece: GCC 12 warns falsely on u"#" + a temporary.
@@ -157,6 +208,9 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
     out.Title(TextOf(lookup, DiagText::ContactsSection));
     for (const ContactFigures& c : contacts) {
         out.Item(ContactLine(lookup, c, refresh));
+    }
+    for (const ContactFigures& c : facts.penContacts) {
+        out.Item(PenLine(lookup, c));
     }
 
     for (const ReportSection& section : extraSections) {

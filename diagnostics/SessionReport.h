@@ -8,10 +8,25 @@
 
 #include "diagnostics/DiagnosticsText.h"
 #include "diagnostics/PhysicalScale.h"
+#include "diagnostics/PointerFrames.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/SystemTouchSettings.h"
 #include "diagnostics/TouchStatistics.h"
 #include "diagnostics/Verdicts.h"
+
+// A pointer device as the system lists it (GetPointerDevices).
+struct PointerDeviceFacts {
+    std::u16string type;    // POINTER_DEVICE_TYPE_* by name
+    std::u16string product; // the device's product string
+    int maxContacts = 0;
+    std::u16string display; // the monitor it maps to, "\\.\DISPLAY1"; empty when unknown
+    int displayLeft = 0;    // the display rectangle it maps to, in pixels
+    int displayTop = 0;
+    int displayWidth = 0;
+    int displayHeight = 0;
+    double extentWidthMm = 0; // its own extent; 0 when it reports none
+    double extentHeightMm = 0;
+};
 
 // What the system said about itself, gathered by the Win32 layer.
 struct SystemFacts {
@@ -27,6 +42,11 @@ struct SystemFacts {
     uint64_t inputsSeen = 0;
     uint64_t inputsKept = 0;
     SystemTouchSettings touchSettings;
+    ChannelFacts input;
+    // Nothing where the system has no pointer devices to list (before Windows 8).
+    std::optional<std::vector<PointerDeviceFacts>> pointerDevices;
+    // A pen's contacts, kept apart from the touch figures: listed after the fingers.
+    std::vector<ContactFigures> penContacts;
 };
 
 struct ReportSection {

@@ -314,11 +314,15 @@ void TouchStatistics::Add(const TouchSample& sample) {
         found = nullptr;
     }
     if (!found) {
-        if (sample.flags & TouchFlag::Up) {
+        if (sample.flags & (TouchFlag::Up | TouchFlag::Canceled)) {
             ++untracked_;
             return;
         }
         found = &Start(sample);
+    } else if (sample.flags & TouchFlag::Canceled) {
+        // Where the system gave up on the contact is no report of the finger.
+        Finish(static_cast<size_t>(found - active_.data()), ContactEnd::Canceled);
+        return;
     } else if ((sample.flags & TouchFlag::Palm) && !found->figures.palm) {
         found->figures.palm = true;
         ++palms_;
@@ -331,8 +335,20 @@ void TouchStatistics::Add(const TouchSample& sample) {
     if (f.reports == 0 || gap > 0) {
         ++f.reportTimes;
     }
-    if (f.reports > 0) {
-        f.longestGapUs = std::max(f.longestGapUs, gap);
+    if (f.reports > 0 && (gap > f.longestGapUs || f.reports == 1)) {
+        f.longestGapUs = std::max<int64_t>(gap, 0);
+        f.longestGapFrames.reset();
+        if (sample.framed && f.lastFrame) {
+            f.longestGapFrames = FrameGap{f.longestGapUs, *f.lastFrame, sample.frameId, f.id};
+            if (!longestFrameGap_ || f.longestGapUs > longestFrameGap_->us) {
+                longestFrameGap_ = f.longestGapFrames;
+            }
+        }
+    }
+    if (sample.framed) {
+        f.lastFrame = sample.frameId;
+    } else {
+        f.lastFrame.reset();
     }
     ++f.reports;
     f.lastUs = sample.timeUs;

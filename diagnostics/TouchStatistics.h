@@ -126,16 +126,24 @@ class RestWindow {
     std::optional<double> latest_;
 };
 
-// How a contact's measuring ended. Each kind is counted apart; kinds that later inputs bring
-// (a contact the system canceled, one cut off by the window losing focus) join them here.
+// How a contact's measuring ended. Each kind is counted apart.
 enum class ContactEnd : uint8_t {
     Down,        // still measured
     Lifted,      // its up arrived
     LiftLost,    // a touch-down came for its id, or it gave way while silent longest
     Interrupted, // the window lost the input while it was down: its lift may never come
+    Canceled,    // the system canceled it (palm rejection, a pen, a gesture, a lost capture)
     Count_,      // the number of kinds
 };
 inline constexpr size_t kContactEndKinds = static_cast<size_t>(ContactEnd::Count_);
+
+// A gap between two reports of a contact, by the frames around it.
+struct FrameGap {
+    int64_t us = 0;
+    uint32_t fromFrame = 0;
+    uint32_t toFrame = 0;
+    uint32_t id = 0; // the contact's
+};
 
 // One contact's figures, live or after its lift.
 struct ContactFigures {
@@ -146,6 +154,9 @@ struct ContactFigures {
     int64_t reports = 0;     // inputs
     int64_t reportTimes = 0; // distinct times among them: two at one time are one report
     int64_t longestGapUs = 0;
+    // The digitizer frames around the longest gap, when its reports came in frames.
+    std::optional<FrameGap> longestGapFrames;
+    std::optional<uint32_t> lastFrame;
     // The coarsest resolution of the session's times while it was measured: a gap may read this
     // much longer, a span this much shorter than it was.
     int64_t allowanceUs = 0;
@@ -187,7 +198,8 @@ class TouchStatistics {
     // The screen's size in pixels, for the distance of strokes from its edges.
     void SetScreenSize(int widthPx, int heightPx);
 
-    // Marks contacts stuck that were silent kStuckAfterUs or more, the sample's own too.
+    // Marks contacts stuck that were silent kStuckAfterUs or more, the sample's own too. A sample
+    // flagged canceled ends its contact as canceled; it is no report of a position.
     void Add(const TouchSample& sample);
     // Marks contacts stuck whose last input is kStuckAfterUs or more before now.
     void Tick(int64_t nowUs);
@@ -228,6 +240,8 @@ class TouchStatistics {
 
     // Session-wide worst figures, over every contact measured (also those no longer kept).
     std::optional<double> WorstJitterMm() const;
+    // The longest gap between two frames of one contact, where its reports came in frames.
+    const std::optional<FrameGap>& LongestFrameGap() const { return longestFrameGap_; }
 
   private:
     struct Tracked {
@@ -251,6 +265,7 @@ class TouchStatistics {
     std::optional<ContactFigures> lastStroke_;
     std::optional<Separation> closestSeen_;
     std::optional<double> worstFinishedJitter_;
+    std::optional<FrameGap> longestFrameGap_;
     int64_t sessionAllowanceUs_ = 0;
     int peak_ = 0;
     std::vector<uint32_t> peakIds_; // the fingers down when the peak was reached

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a stream of touch inputs through the session clock into every measure of
-// the diagnostics: nothing may crash, read out of bounds or do undefined arithmetic, the
+// the diagnostics, from WM_TOUCH or from pointer frames (cancels, pens, frame ids that repeat,
+// run back or wrap): nothing may crash, read out of bounds or do undefined arithmetic, the
 // session's time may not run back, and every text built from the figures must come out.
 
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "diagnostics/GhostWatch.h"
 #include "diagnostics/InputLog.h"
 #include "diagnostics/LineCheck.h"
+#include "diagnostics/PenContacts.h"
+#include "diagnostics/PointerFrames.h"
 #include "diagnostics/Readout.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/SessionReport.h"
@@ -73,7 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LineCheck lines(width, height, scale, frame);
     GhostWatch watch(5'000'000);
     watch.Start(0, {1, 2});
+    PointerFrameLedger frames;
+    PenContacts pens;
+    pens.SetScale(scale);
 
+    bool onPointer = false;
     int64_t arrival = 0;
     int64_t lastStamp = std::numeric_limits<int64_t>::min();
     for (size_t i = 0; i < kMaxInputs && in.Left() >= 8; ++i) {
@@ -81,8 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         arrival += in.Take<uint16_t>() * ((kind & 0x40) ? 100 : 1);
         // Times near the first, behind it, wrapped, or broken, as the bytes say.
         const uint32_t inputMs = in.Take<uint32_t>();
+        const uint8_t pointer = in.Take<uint8_t>();
         TouchSample sample;
-        sample.timeUs = clock.StampTouchInput(inputMs, arrival);
+        if (pointer & 0x80) {
+            // A pointer frame: the time in microseconds of a counter, the frame id from the
+            // bytes, which may repeat or run back; one frame a message.
+            if (!onPointer) {
+                clock.Rebase(arrival);
+                onPointer = true;
+            }
+            sample.channel = InputChannel::PointerFrames;
+            sample.timeUs = clock.Stamp(PerformanceCountUs(inputMs * 1000ull + pointer, 10'000'000),
+                                        0, arrival);
+            frames.BeginMessage(pointer & 1);
+            sample.framed = frames.TakeFrame(inputMs >> 8);
+            frames.EndMessage();
+            sample.frameId = inputMs >> 8;
+            sample.pointerFlags = inputMs;
+            sample.pen = (pointer & 0x20) != 0;
+        } else {
+            sample.timeUs = clock.StampTouchInput(inputMs, arrival);
+        }
         sample.timeResolutionUs = clock.ResolutionUs();
         if (sample.timeUs < lastStamp) {
             std::abort();
@@ -92,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t flags[] = {TouchFlag::Down | TouchFlag::InRange, TouchFlag::Move,
                                   TouchFlag::Move | TouchFlag::InRange, TouchFlag::Up};
         sample.flags = flags[(kind >> 3) & 3];
+        if (sample.channel == InputChannel::PointerFrames) {
+            sample.flags = TouchFlagsOfPointer(sample.pointerFlags, sample.pen, pointer & 2);
+        }
         sample.screenX = Coordinate(in, kind);
         sample.screenY = Coordinate(in, kind);
         sample.clientX = sample.screenX - frame.originX;
@@ -101,6 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sample.heightPx = Coordinate(in, kind);
         }
         log.Add(sample);
+        if (sample.pen) {
+            pens.Add(sample);
+            continue;
+        }
         statistics.Add(sample);
         accuracy.Feed(sample);
         grid.Feed(sample);
@@ -115,9 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context.refreshHz = (setup >> 2) * 5;
     context.nowUs = clock.Now(arrival);
     context.clock = clock.Facts();
+    context.input = {(setup & 0x40) ? InputChannel::PointerFrames : InputChannel::WmTouch,
+                     frames.Counts(), pens.ContactCount()};
     const Readout readout = BuildReadout(statistics, context, diagtest::English());
     SystemFacts facts;
     facts.clock = clock.Facts();
+    facts.input = context.input;
+    facts.penContacts = pens.List();
     facts.refreshHz = (setup >> 2) * 5;
     const CheckSection checks[] = {AccuracyReport(accuracy, CheckTestText),
                                    LineReport(lines, CheckTestText),

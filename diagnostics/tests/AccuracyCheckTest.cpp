@@ -248,6 +248,25 @@ TEST(AccuracyCheck, EdgeBarsFollowTheScreensEdgesNotTheWindows) {
 }
 
 // A NaN or a far-off position is no landing.
+// A touch the system canceled (a palm, a gesture, a lost capture) is no landing of the user's,
+// also where it was canceled on the target; the next touch is asked for the same target.
+TEST(AccuracyCheck, ACanceledTouchIsNoLanding) {
+    AccuracyCheck check = LaptopCheck();
+    const AccuracyTarget& target = check.Targets()[0];
+    TouchSample s;
+    s.id = 4;
+    s.flags = TouchFlag::Down;
+    s.clientX = target.x;
+    s.clientY = target.y;
+    check.Feed(s);
+    s.flags = TouchFlag::Up | TouchFlag::Canceled;
+    check.Feed(s);
+    EXPECT_TRUE(check.Landings().empty());
+    EXPECT_FALSE(check.LastRefused());
+    TouchOff(check, 0.2, 0);
+    ASSERT_EQ(check.Landings().size(), 1u);
+}
+
 TEST(AccuracyCheck, UnusableInputsAreNoLandings) {
     AccuracyCheck check = LaptopCheck();
     TouchSample s;

@@ -44,7 +44,7 @@ inline const std::map<int32_t, std::u16string>& EnglishTexts() {
         {125, u"Windows %1"},
         {126, u"Display %1 \u00d7 %2 at %3 Hz"},
         {127, u"Digitizer: %1; maximum touches %2"},
-        {30, u"Times from %1"},
+        {30, u"Input from %1, times from %2"},
         {31, u"Inputs: %1, of which the CSV keeps the most recent %2"},
         {32, u"System"},
         {33, u"Session figures"},
@@ -61,6 +61,11 @@ inline const std::map<int32_t, std::u16string>& EnglishTexts() {
         {13, u"Windows touch settings: %1 (1 on, 0 off, - not set)"},
         {14, u"interrupted"},
         {15, u"palm contacts %1"},
+        {18, u"pointer frames"},
+        {19, u"frames %1, coalesced %2, window late %3 times, pen contacts %4"},
+        {20, u"longest frame gap %1 ms, frames %2 to %3"},
+        {21, u"canceled by the system %1"},
+        {22, u"the digitizer's extent, %1 \u00d7 %2 mm"},
     };
     return texts;
 }

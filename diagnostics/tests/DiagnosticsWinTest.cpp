@@ -145,29 +145,11 @@ class ScopedRegistryDword {
 
 class DiagnosticsWindowTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        AppState.instance = GetModuleHandleW(nullptr);
-        ASSERT_TRUE(LoadLanguageArchive());
-        window = diagtest::ShowMainWindow();
-        ASSERT_NE(window, nullptr);
-        folder = wintest::MakeTempFolder(L"touchreport");
-    }
+    static void SetUpTestSuite() { diagtest::OpenSuiteWindow(&window, &folder, L"touchreport"); }
 
     void SetUp() override {
         ASSERT_NE(window, nullptr);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        if (DiagnosticsReadoutOn()) {
-            ToggleDiagnosticsReadout(window);
-        }
-        LiftAll();
-        faketouch::Reset();
-        SetDiagnosticsScale(kScale);
-        ResetDiagnostics();
-        SetDiagnosticsReportFolder(folder);
-        opened.clear();
-        SetDiagnosticsReportOpener([](const std::wstring& path) { opened.push_back(path); });
-        PumpMessages(20);
+        diagtest::StartDiagnosticsSession(window, kScale, folder, &opened);
         RECT client{};
         GetClientRect(window, &client);
         ASSERT_GE(client.right, 1200);
@@ -390,7 +372,7 @@ TEST_F(DiagnosticsWindowTest, RWritesTheReportAndTheInputsBesideItAndOpensTheRep
     const std::string report = wintest::ReadFileBytes(sub + L"\\" + files[1]).value_or("");
     EXPECT_EQ(report.rfind("\xEF\xBB\xBFQuillfern touch report, 2025-11-02 17:05:09", 0), 0u);
     for (const char* line : {
-             "\r\n  Times from TOUCHINPUT.dwTime\r\n",
+             "\r\n  Input from WM_TOUCH, times from TOUCHINPUT.dwTime\r\n",
              "\r\n  Inputs: 38, of which the CSV keeps the most recent 38\r\n",
              "\r\n  Millimeters from the monitor's raw DPI, 254 \xC3\x97 254\r\n",
              "\r\n  peak 2 (bar \xE2\x89\xA5 5) FAIL\r\n",
@@ -408,8 +390,10 @@ TEST_F(DiagnosticsWindowTest, RWritesTheReportAndTheInputsBesideItAndOpensTheRep
     const std::string csv = wintest::ReadFileBytes(sub + L"\\" + files[0]).value_or("");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 38);
     const POINT origin = ToScreen(400, 300);
-    const std::string first = "0.000,7," + std::to_string(origin.x) + ".00," +
-                              std::to_string(origin.y) + ".00,0x000A,0.00,0.00\r\n";
+    EXPECT_EQ(csv.rfind("time_us[TOUCHINPUT.dwTime],channel,frame,id,type,x_px,y_px,", 0), 0u)
+        << csv.substr(0, 200);
+    const std::string first = "0,WM_TOUCH,,7,touch," + std::to_string(origin.x) + ".00," +
+                              std::to_string(origin.y) + ".00,,,0.00,0.00,,,,,,DOWN|INRANGE\r\n";
     EXPECT_NE(csv.find("\r\n" + first), std::string::npos) << csv.substr(0, 200);
 
     // Again in the same second: beside them, never over them.

@@ -3,12 +3,16 @@
 // keys through the input queue, and pixels and files read back.
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "diagnostics/win32/TouchDiagnostics.h"
+#include "lang/win32/ArchiveLoad.h"
 #include "platform/AppState.h"
 #include "tests/support/FakeTouch.h"
 #include "tests/support/WinTestSupport.h"
@@ -28,6 +32,16 @@ inline HWND ShowMainWindow() {
     return window;
 }
 
+// For a test suite: the language archive loaded, the main window on screen and a fresh folder of
+// this name for its files.
+inline void OpenSuiteWindow(HWND* window, std::wstring* folder, const wchar_t* folderName) {
+    AppState.instance = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(LoadLanguageArchive());
+    *window = ShowMainWindow();
+    ASSERT_NE(*window, nullptr);
+    *folder = wintest::MakeTempFolder(folderName);
+}
+
 // Lifts every contact still down, so that one test's fingers do not reach the next.
 inline void LiftAllContacts(HWND window) {
     std::vector<TOUCHINPUT> ups;
@@ -40,6 +54,26 @@ inline void LiftAllContacts(HWND window) {
         faketouch::SendTouch(window, ups);
     }
     UpdateWindow(window);
+}
+
+// A fresh session before a test: the window in front, the figures off, every contact lifted,
+// the substitute source as new, a fixed scale, and the reports written to the folder, each one
+// opened recorded in `opened` instead of opened by the shell.
+inline void StartDiagnosticsSession(HWND window, const PhysicalScale& scale,
+                                    const std::wstring& folder, std::vector<std::wstring>* opened) {
+    SetForegroundWindow(window);
+    SetFocus(window);
+    if (DiagnosticsReadoutOn()) {
+        ToggleDiagnosticsReadout(window);
+    }
+    LiftAllContacts(window);
+    faketouch::Reset();
+    SetDiagnosticsScale(scale);
+    ResetDiagnostics();
+    SetDiagnosticsReportFolder(folder);
+    opened->clear();
+    SetDiagnosticsReportOpener([opened](const std::wstring& path) { opened->push_back(path); });
+    wintest::PumpMessages(20);
 }
 
 inline void PressKey(WORD key) {

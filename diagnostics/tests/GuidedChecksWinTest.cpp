@@ -68,13 +68,7 @@ std::string Signed(double value) {
 
 class GuidedChecksTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        AppState.instance = GetModuleHandleW(nullptr);
-        ASSERT_TRUE(LoadLanguageArchive());
-        window = diagtest::ShowMainWindow();
-        ASSERT_NE(window, nullptr);
-        root = wintest::MakeTempFolder(L"guidedchecks");
-    }
+    static void SetUpTestSuite() { diagtest::OpenSuiteWindow(&window, &root, L"guidedchecks"); }
 
     void SetUp() override {
         ASSERT_NE(window, nullptr);

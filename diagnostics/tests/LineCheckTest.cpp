@@ -246,6 +246,19 @@ TEST(LineCheck, OnlyTheCurrentLineAndOneStrokePerContactCount) {
     s.clientX = std::nan("");
     reused.Feed(s);
     EXPECT_EQ(reused.Current(), 0);
+    // A stroke the system canceled is not judged: neither taken nor refused.
+    LineCheck canceled = ScreenCheck();
+    const LineMarks& first = canceled.Lines()[0];
+    s.id = 7;
+    for (int i = 0; i <= 100; ++i) {
+        s.flags = i == 0 ? TouchFlag::Down
+                         : (i == 100 ? TouchFlag::Up | TouchFlag::Canceled : TouchFlag::Move);
+        s.clientX = first.from.x + (first.to.x - first.from.x) * i / 100.0;
+        s.clientY = first.from.y + (first.to.y - first.from.y) * i / 100.0;
+        canceled.Feed(s);
+    }
+    EXPECT_EQ(canceled.Current(), 0);
+    EXPECT_FALSE(canceled.LastRefusal());
 }
 
 TEST(LineCheck, WithoutAPhysicalSizeItWorksInPixelsAtANominal96Dpi) {

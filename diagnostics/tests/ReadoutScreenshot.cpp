@@ -1,5 +1,6 @@
 // Draws the touch figures' readout in the real main window, fed through the substitute touch
-// source in real time, and saves the window's pixels as a BMP (the README's picture).
+// source's pointer frames in real time, and saves the window's pixels as a BMP (the README's
+// picture).
 // Usage: readout_screenshot.exe <out.bmp>; run under Wine in a 1280 x 720 display.
 #include <windows.h>
 
@@ -17,17 +18,29 @@
 
 namespace {
 
-// Input times go in steps of 8 ms, as a 125 Hz digitizer reports, whatever Wine's timers do.
-DWORD scriptTime = 10000;
+// Frames come every 8 ms, as a 125 Hz digitizer scans, whatever Wine's timers do.
+UINT32 frameId = 500;
+int64_t frameUs = 10'000'000;
 
-TOUCHINPUT At(HWND window, DWORD id, double x, double y, DWORD flags) {
+POINTER_TOUCH_INFO At(HWND window, UINT32 id, double x, double y, POINTER_FLAGS flags) {
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    TOUCHINPUT in = faketouch::Down(id, 0, 0);
-    in.dwFlags = flags;
-    in = faketouch::WithPosition(in, static_cast<LONG>(std::lround((origin.x + x) * 100)),
-                                 static_cast<LONG>(std::lround((origin.y + y) * 100)));
-    return faketouch::WithTime(faketouch::WithContactSize(in, 3400, 3800), scriptTime);
+    const LONG px = origin.x + static_cast<LONG>(std::lround(x));
+    const LONG py = origin.y + static_cast<LONG>(std::lround(y));
+    POINTER_TOUCH_INFO contact = faketouch::TouchPointer(id, flags, px, py);
+    contact.touchMask = TOUCH_MASK_CONTACTAREA;
+    contact.rcContactRaw = {px - 17, py - 19, px + 17, py + 19};
+    return contact;
+}
+
+faketouch::Frame NextFrame(std::vector<POINTER_TOUCH_INFO> touch) {
+    faketouch::Frame frame;
+    frame.id = frameId++;
+    frame.timeUs = frameUs;
+    frame.timeMs = static_cast<DWORD>(frameUs / 15625 * 15625 / 1000);
+    frame.touch = std::move(touch);
+    frameUs += 8000;
+    return frame;
 }
 
 } // namespace
@@ -49,36 +62,41 @@ int wmain(int argc, wchar_t** argv) {
     // A 15.6-inch panel of 1280 x 720 pixels.
     SetDiagnosticsScale(ScaleFromDpi(94, 94));
 
-    constexpr DWORD kDown = TOUCHEVENTF_DOWN | TOUCHEVENTF_INRANGE;
-    constexpr DWORD kMove = TOUCHEVENTF_MOVE | TOUCHEVENTF_INRANGE;
+    using faketouch::kPointerDown;
+    using faketouch::kPointerMove;
+    using faketouch::kPointerUp;
     // A stroke along a ruler that bows by about a millimetre in its middle.
     for (int i = 0; i <= 120; ++i) {
         const double bow = 6.5 * std::exp(-std::pow((i - 60) / 12.0, 2));
-        const DWORD flags = i == 0 ? kDown : (i == 120 ? TOUCHEVENTF_UP : kMove);
-        faketouch::SendTouch(window, {At(window, 30, 140 + i * 4.0, 640 + bow, flags)});
-        scriptTime += 8;
+        const POINTER_FLAGS flags = i == 0 ? kPointerDown : (i == 120 ? kPointerUp : kPointerMove);
+        faketouch::SendFrames(
+            window,
+            {NextFrame({At(window, 30, 140 + i * 4.0, 640 + bow, flags | POINTER_FLAG_PRIMARY)})});
         screenshot::Pump(8);
     }
-    // Four fingers in real time: a resting one, a slow one, one close beside it, one that
-    // falls silent; the slow one reports every fifth round.
+    // Four fingers in real time: a resting one, one close beside another, one that trembles,
+    // and a fifth the system cancels (a palm, say). Now and then the window is late and reads
+    // three frames in one message.
     const DWORD start = GetTickCount();
+    std::vector<faketouch::Frame> late;
     for (int round = 0; GetTickCount() - start < 3000; ++round) {
-        const DWORD flags = round == 0 ? kDown : kMove;
-        std::vector<TOUCHINPUT> message = {
-            faketouch::WithFlags(At(window, 21, 240 + 0.2 * std::sin(round * 1.3),
-                                    190 + 0.2 * std::cos(round * 0.7), flags),
-                                 TOUCHEVENTF_PRIMARY),
-            At(window, 24, 1150, 520 + 0.4 * (round % 2), flags),
+        const POINTER_FLAGS flags = round == 0 ? kPointerDown : kPointerMove;
+        std::vector<POINTER_TOUCH_INFO> touch = {
+            At(window, 21, 240 + 0.2 * std::sin(round * 1.3), 260 + 0.2 * std::cos(round * 0.7),
+               flags | POINTER_FLAG_PRIMARY),
+            At(window, 22, 620, 330, flags),
+            At(window, 23, 640, 425, flags),
+            At(window, 24, 1150, 520 + 5 * (round % 2), flags),
         };
-        if (round % 5 == 0) {
-            message.push_back(At(window, 22, 620, 330, flags));
-            message.push_back(At(window, 23, 640, 425, flags));
+        if (round < 2) {
+            touch.push_back(At(window, 25, 960, 160,
+                               round == 0 ? kPointerDown : kPointerUp | POINTER_FLAG_CANCELED));
         }
-        if (round == 0) {
-            message.push_back(At(window, 25, 960, 160, kDown));
+        late.push_back(NextFrame(touch));
+        if (round < 2 || round % 40 > 2 || late.size() == 3) {
+            faketouch::SendFrames(window, late);
+            late.clear();
         }
-        faketouch::SendTouch(window, message);
-        scriptTime += 8;
         screenshot::Pump(8);
     }
     ToggleDiagnosticsReadout(window);

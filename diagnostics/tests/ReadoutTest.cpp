@@ -48,12 +48,13 @@ TEST(Readout, HeaderAndContactLinesWithBadFiguresMarked) {
     context.nowUs = 279 * 8000LL;
     const Readout r = BuildReadout(s, context, diagtest::English());
     const std::vector<std::string> header = LineTexts(r.header);
-    ASSERT_EQ(header.size(), 4u);
+    ASSERT_EQ(header.size(), 5u);
     EXPECT_EQ(header[0], "Contacts: 2   peak 2 (bar >= 5)   digitizer maximum 2 (bar >= 5)   "
                          "beyond ten slots 0");
     EXPECT_EQ(header[1], "Millimetres from the monitor's raw DPI, 254 x 254");
-    EXPECT_EQ(header[2], "closest two: 138.5 mm apart, centre to centre");
-    EXPECT_EQ(header[3], "[I] figures off   [R] report   [W] touch settings");
+    EXPECT_EQ(header[2], "Input from WM_TOUCH, times from TOUCHINPUT.dwTime");
+    EXPECT_EQ(header[3], "closest two: 138.5 mm apart, centre to centre");
+    EXPECT_EQ(header[4], "[I] figures off   [R] report   [W] touch settings");
     EXPECT_TRUE(r.header[0].AnyBad());
     EXPECT_FALSE(r.header[1].AnyBad());
 
@@ -101,10 +102,10 @@ TEST(Readout, StuckContactsAndTheLastStroke) {
     context.nowUs = 4500000;
     const Readout r = BuildReadout(s, context, diagtest::English());
     const std::vector<std::string> header = LineTexts(r.header);
-    ASSERT_EQ(header.size(), 4u);
+    ASSERT_EQ(header.size(), 5u);
     // Information only: the line check judges linearity.
-    EXPECT_EQ(header[2], "stroke straightness 1.19 mm over 40 mm");
-    EXPECT_FALSE(r.header[2].AnyBad());
+    EXPECT_EQ(header[3], "stroke straightness 1.19 mm over 40 mm");
+    EXPECT_FALSE(r.header[3].AnyBad());
     EXPECT_EQ(LineTexts(r.lines).back(), "stuck: no input for 3 s");
     EXPECT_TRUE(r.lines.back().AnyBad());
     ASSERT_EQ(r.stuck.size(), 1u);
@@ -130,18 +131,46 @@ TEST(Readout, TheHeaderSaysWhatTheFiguresCannotShow) {
     ASSERT_EQ(header.size(), 5u);
     EXPECT_EQ(header[0], "Contacts: 1   peak 1 (bar >= 5)   digitizer maximum 10   beyond ten "
                          "slots 0   lifts lost 1");
-    EXPECT_EQ(header[2], "Times from the arrival time (QueryPerformanceCounter): rates "
-                         "approximate, allowance 1.0 ms; the input time broke at 12.3 s");
+    EXPECT_EQ(header[2], "Input from WM_TOUCH, times from the arrival time "
+                         "(QueryPerformanceCounter): rates approximate, allowance 1.0 ms; the "
+                         "input time broke at 12.3 s");
     EXPECT_EQ(header[3], "2 inputs not measured (1 with unusable values)");
 
     context.clock = {TimeSource::Arrival, ArrivalReason::TickSteps, 300'000, 16000};
     EXPECT_EQ(LineTexts(BuildReadout(s, context, diagtest::English()).header)[2],
-              "Times from the arrival time (QueryPerformanceCounter): rates approximate, "
-              "allowance 16.0 ms");
+              "Input from WM_TOUCH, times from the arrival time (QueryPerformanceCounter): "
+              "rates approximate, allowance 16.0 ms");
 
     TouchStatistics plain;
     plain.Add(Sample(0, 5, 100, 100, kDown));
-    EXPECT_EQ(LineTexts(BuildReadout(plain, Context(), diagtest::English()).header).size(), 3u);
+    EXPECT_EQ(LineTexts(BuildReadout(plain, Context(), diagtest::English()).header).size(), 4u);
+}
+
+// Fed by the pointer channel the header names it, its frames and the longest gap between two
+// frames of a contact, and the contacts the system canceled.
+TEST(Readout, ThePointerChannelNamesItselfItsFramesAndTheCanceled) {
+    TouchStatistics s;
+    s.SetScale(ScaleFromDpi(254, 254));
+    for (uint32_t frame = 500; frame < 520; ++frame) {
+        const int64_t us = (frame - 500) * 8000LL + (frame >= 510 ? 8000 : 0);
+        for (uint32_t id = 1; id <= 2; ++id) {
+            TouchSample sample = Sample(us, id, 300.0 * id, 300, frame == 500 ? kDown : kMove);
+            sample.framed = true;
+            sample.frameId = frame;
+            s.Add(sample);
+        }
+    }
+    s.Add(Sample(160000, 2, 600, 300, TouchFlag::Up | TouchFlag::Canceled));
+    ReadoutContext context = Context();
+    context.input = {InputChannel::PointerFrames, {12, 20, 3, 1}, 2};
+    const std::vector<std::string> header =
+        LineTexts(BuildReadout(s, context, diagtest::English()).header);
+    ASSERT_EQ(header.size(), 5u);
+    EXPECT_EQ(header[0], "Contacts: 1   peak 2 (bar >= 5)   digitizer maximum 10   beyond ten "
+                         "slots 0   canceled by the system 1");
+    EXPECT_EQ(header[2], "Input from pointer frames, times from POINTER_INFO.PerformanceCount");
+    EXPECT_EQ(header[3], "frames 20, coalesced 3, window late 1 times, pen contacts 2   longest "
+                         "frame gap 16.0 ms, frames 509 to 510");
 }
 
 TEST(Readout, WithoutAScaleNoMillimetres) {
@@ -151,8 +180,8 @@ TEST(Readout, WithoutAScaleNoMillimetres) {
     const Readout r = BuildReadout(s, Context(), diagtest::English());
     const std::vector<std::string> all = LineTexts(r.lines);
     EXPECT_EQ(all[1], "No physical size known: millimetre figures left out");
-    EXPECT_EQ(all[2], "[I] figures off   [R] report   [W] touch settings");
-    EXPECT_EQ(all[3], "#5 at 100, 100 px primary");
+    EXPECT_EQ(all[3], "[I] figures off   [R] report   [W] touch settings");
+    EXPECT_EQ(all[4], "#5 at 100, 100 px primary");
 }
 
 } // namespace

@@ -177,4 +177,36 @@ TEST(SampleClock, RateVerdictsThroughTheClock) {
     }
 }
 
+// The figures move from WM_TOUCH's millisecond times to the pointer frames' counter, on another
+// base: the session's time goes on from where it stood, never back, and the rules start afresh
+// for the new source (its tick-stepped past no longer counts).
+TEST(SampleClock, ANewSourceGoesOnFromNow) {
+    SampleClock clock;
+    for (const Step& step : Digitizer(125, 15625, 40)) {
+        clock.StampTouchInput(step.inputMs, step.arrivalUs);
+    }
+    ASSERT_EQ(clock.Source(), TimeSource::Arrival);
+    const int64_t arrival = 3000 + 40 * 8000;
+    const int64_t now = clock.Now(arrival + 500);
+    clock.Rebase(arrival + 500);
+    EXPECT_EQ(clock.Now(arrival + 900), now);
+    EXPECT_EQ(clock.Source(), TimeSource::InputTime);
+    // Microsecond times of a counter with its own base, every 8 ms.
+    const int64_t counter = 987'654'321'000;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(clock.Stamp(counter + i * 8000, 0, arrival + 1000 + i * 8000), now + i * 8000);
+    }
+    EXPECT_EQ(clock.ResolutionUs(), 0);
+    EXPECT_EQ(clock.Facts().reason, ArrivalReason::None);
+
+    // A source without times goes on from the base by its arrival time.
+    SampleClock untimed;
+    untimed.Stamp(5000, 0, 100);
+    untimed.Stamp(13000, 0, 8100);
+    untimed.Rebase(9000);
+    EXPECT_EQ(untimed.Stamp(std::nullopt, 0, 10000), 8900);
+    EXPECT_EQ(untimed.Stamp(std::nullopt, 0, 18000), 16900);
+    EXPECT_EQ(untimed.Facts().switchedAtUs, 8900);
+}
+
 } // namespace

@@ -64,7 +64,7 @@ TEST(SessionReport, TextFromAFixedSession) {
         "10\r\n"
         "  Windows touch settings: TouchGestureSetting -, AllowEdgeSwipe -, "
         "SPI_GETCONTACTVISUALIZATION - (1 on, 0 off, - not set)\r\n"
-        "  Times from TOUCHINPUT.dwTime\r\n"
+        "  Input from WM_TOUCH, times from TOUCHINPUT.dwTime\r\n"
         "  Inputs: 463, of which the CSV keeps the most recent 463\r\n"
         "\r\n"
         "Session figures\r\n"
@@ -106,8 +106,8 @@ TEST(SessionReport, AnEmptySessionIsNotTestedAndExtraSectionsFollow) {
              "  Display 1920 x 1080 at - Hz\r\n",
              "  No physical size known: millimetre figures left out\r\n",
              "  Digitizer: no touch digitizer reported; maximum touches 0\r\n",
-             "  Times from the arrival time (QueryPerformanceCounter): rates approximate, "
-             "allowance 1.0 ms\r\n",
+             "  Input from WM_TOUCH, times from the arrival time (QueryPerformanceCounter): rates "
+             "approximate, allowance 1.0 ms\r\n",
              "  peak 0 (bar >= 5) NOT TESTED\r\n",
              "  - Hz mean, - Hz worst (bar >= 60 Hz, <= 250 Hz) NOT TESTED\r\n",
              "  jitter - mm (bar <= 0.5 mm) NOT TESTED\r\n",
@@ -137,8 +137,8 @@ TEST(SessionReport, ClockBreakLostLiftsAndInputsNotMeasured) {
     const std::string report =
         Narrow(BuildSessionReport(u"now", facts, s, {}, diagtest::English()));
     for (const char* line : {
-             "  Times from the arrival time (QueryPerformanceCounter): rates approximate, "
-             "allowance 1.0 ms; the input time broke at 2.0 s\r\n",
+             "  Input from WM_TOUCH, times from the arrival time (QueryPerformanceCounter): rates "
+             "approximate, allowance 1.0 ms; the input time broke at 2.0 s\r\n",
              "  Inputs: 463, of which the CSV keeps the most recent 463\r\n"
              "  2 inputs not measured (1 with unusable values)\r\n",
              "  beyond ten slots 0\r\n  palm contacts 0\r\n  lifts lost 1\r\n",
@@ -152,6 +152,71 @@ TEST(SessionReport, ClockBreakLostLiftsAndInputsNotMeasured) {
     EXPECT_EQ(plain.find("not measured"), std::string::npos);
     EXPECT_EQ(plain.find("lifts lost"), std::string::npos);
     EXPECT_EQ(plain.find("broke"), std::string::npos);
+}
+
+// Fed by the pointer channel: the devices the system lists, the channel and its frames, the
+// contacts the system canceled, the frames around each contact's longest gap, and the pen's
+// contacts after the fingers, without the touch figures' bars.
+TEST(SessionReport, ThePointerChannelItsDevicesCancelsAndPens) {
+    SystemFacts facts = Facts();
+    facts.scale = ScaleFromDigitizer(34416, 19359, 1920, 1080);
+    facts.input = {InputChannel::PointerFrames, {300, 410, 12, 4}, 1};
+    PointerDeviceFacts touch;
+    touch.type = u"POINTER_DEVICE_TYPE_TOUCH";
+    touch.product = u"Digitizer 10";
+    touch.maxContacts = 10;
+    touch.display = u"\\\\.\\DISPLAY1";
+    touch.displayWidth = 1920;
+    touch.displayHeight = 1080;
+    touch.extentWidthMm = 344.16;
+    touch.extentHeightMm = 193.59;
+    PointerDeviceFacts pen;
+    pen.type = u"POINTER_DEVICE_TYPE_INTEGRATED_PEN";
+    pen.maxContacts = 1;
+    facts.pointerDevices = std::vector<PointerDeviceFacts>{touch, pen};
+    ContactFigures penContact;
+    penContact.id = 9;
+    penContact.clientX = 640;
+    penContact.clientY = 360;
+    penContact.flags = TouchFlag::Pen;
+    penContact.end = ContactEnd::Lifted;
+    facts.penContacts = {penContact};
+
+    TouchStatistics s;
+    s.SetScale(facts.scale);
+    for (uint32_t frame = 70; frame < 80; ++frame) {
+        TouchSample sample = Sample((frame - 70) * 8000LL + (frame == 75 ? 4000 : 0), 3, 100, 100,
+                                    frame == 70 ? kDown : kMove);
+        sample.framed = true;
+        sample.frameId = frame;
+        s.Add(sample);
+    }
+    s.Add(Sample(90000, 3, 100, 100, TouchFlag::Up | TouchFlag::Canceled));
+    const std::string report =
+        Narrow(BuildSessionReport(u"now", facts, s, {}, diagtest::English()));
+    for (const char* line : {
+             "  Millimetres from the digitizer's extent, 344 x 194 mm\r\n",
+             "  GetPointerDevices: POINTER_DEVICE_TYPE_TOUCH \"Digitizer 10\", digitizer maximum "
+             "10, \\\\.\\DISPLAY1 1920 x 1080 (0, 0); the digitizer's extent, 344 x 194 mm\r\n"
+             "  GetPointerDevices: POINTER_DEVICE_TYPE_INTEGRATED_PEN \"\", digitizer maximum 1, "
+             "-\r\n",
+             "  Input from pointer frames, times from POINTER_INFO.PerformanceCount\r\n"
+             "  frames 410, coalesced 12, window late 4 times, pen contacts 1; longest frame gap "
+             "12.0 ms, frames 74 to 75\r\n",
+             "  palm contacts 0\r\n  canceled by the system 1\r\n",
+             "  #3 at 100, 100 px (17.9, 17.9 mm); 125.0 Hz mean, 83.3 Hz worst (bar >= 60 Hz, "
+             "<= 250 Hz) PASS; canceled by the system 1; longest frame gap 12.0 ms, frames 74 "
+             "to 75\r\n"
+             "  #9 at 640, 360 px pen\r\n",
+         }) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(report.find(line), std::string::npos) << report;
+    }
+    // WM_TOUCH hears of no cancel: its report has no such line.
+    const std::string plain =
+        Narrow(BuildSessionReport(u"now", Facts(), Session(), {}, diagtest::English()));
+    EXPECT_EQ(plain.find("canceled"), std::string::npos);
+    EXPECT_EQ(plain.find("GetPointerDevices"), std::string::npos);
 }
 
 TEST(SessionReport, Utf8WithByteOrderMark) {

@@ -430,6 +430,66 @@ TEST(TouchStatistics, ATouchDownForAHeldIdStartsANewContact) {
     EXPECT_EQ(s.PeakContacts(), 1);
 }
 
+// A contact the system canceled ends as canceled: counted apart, never stuck, and where the
+// system gave it up is no report of the finger (no report time, no position).
+TEST(TouchStatistics, ACanceledContactEndsAsCanceled) {
+    TouchStatistics s = MakeStatistics();
+    for (int i = 0; i < 10; ++i) {
+        s.Add(Sample(i * 8000LL, 4, 300 + i, 300, i ? kMove : kDown));
+        s.Add(Sample(i * 8000LL, 5, 600, 300, i ? kMove : kDown));
+    }
+    s.Add(Sample(80000, 4, 900, 900, TouchFlag::Up | TouchFlag::Canceled));
+    EXPECT_EQ(s.ActiveCount(), 1);
+    EXPECT_EQ(s.EndedCount(ContactEnd::Canceled), 1);
+    s.Tick(5000000);
+    EXPECT_EQ(s.StuckCount(), 1); // contact 5, silent since; not the canceled one
+    ASSERT_EQ(s.Finished().size(), 1u);
+    const ContactFigures& canceled = s.Finished().back();
+    EXPECT_EQ(canceled.end, ContactEnd::Canceled);
+    EXPECT_FALSE(canceled.everStuck);
+    EXPECT_EQ(canceled.reportTimes, 10);
+    EXPECT_EQ(canceled.lastUs, 72000);
+    EXPECT_EQ(canceled.clientX, 309);
+    // A cancel of no contact is not measured; the peak stays.
+    s.Add(Sample(5000001, 77, 10, 10, TouchFlag::Up | TouchFlag::Canceled));
+    EXPECT_EQ(s.NotMeasuredInputs(), 1);
+    EXPECT_EQ(s.PeakContacts(), 2);
+}
+
+// Reports from frames name the frames around each contact's longest gap, and the session keeps
+// the longest of them; reports without frames name none.
+TEST(TouchStatistics, TheLongestGapNamesTheFramesAroundIt) {
+    TouchStatistics s = MakeStatistics();
+    const struct {
+        uint32_t id;
+        uint32_t frame;
+        int64_t us;
+    } reports[] = {{1, 500, 0},     {1, 501, 8000},  {1, 503, 24000}, {1, 504, 32000},
+                   {2, 503, 24000}, {2, 504, 32000}, {2, 508, 72000}, {2, 509, 80000}};
+    for (const auto& r : reports) {
+        TouchSample sample = Sample(r.us, r.id, 100, 100, kMove);
+        sample.framed = true;
+        sample.frameId = r.frame;
+        s.Add(sample);
+    }
+    const std::vector<ContactFigures> active = s.Active();
+    ASSERT_EQ(active.size(), 2u);
+    ASSERT_TRUE(active[0].longestGapFrames);
+    EXPECT_EQ(active[0].longestGapUs, 16000);
+    EXPECT_EQ(active[0].longestGapFrames->fromFrame, 501u);
+    EXPECT_EQ(active[0].longestGapFrames->toFrame, 503u);
+    ASSERT_TRUE(s.LongestFrameGap());
+    EXPECT_EQ(s.LongestFrameGap()->us, 40000);
+    EXPECT_EQ(s.LongestFrameGap()->id, 2u);
+    EXPECT_EQ(s.LongestFrameGap()->fromFrame, 504u);
+    EXPECT_EQ(s.LongestFrameGap()->toFrame, 508u);
+    // A longer gap without frames on either side has no frames to name.
+    s.Add(Sample(200000, 1, 100, 100, kMove));
+    EXPECT_EQ(s.Active()[0].longestGapUs, 168000);
+    EXPECT_FALSE(s.Active()[0].longestGapFrames);
+    EXPECT_EQ(s.LongestFrameGap()->us, 40000);
+}
+
 // 64 contacts whose lifts were lost don't stop the measuring: the one silent longest gives way.
 TEST(TouchStatistics, WhenAllContactsAreTakenTheSilentLongestGivesWay) {
     TouchStatistics s = MakeStatistics();
@@ -558,6 +618,10 @@ TEST(TouchStatistics, WithoutAScaleTheMillimetreFiguresAreLeftOut) {
     EXPECT_FALSE(s.LastStroke());
 }
 
+constexpr char kCsvHeader[] =
+    "time_us,channel,frame,id,type,x_px,y_px,predicted_x_px,predicted_y_px,contact_width_px,"
+    "contact_height_px,pressure,orientation,rotation,tilt_x,tilt_y,flags\r\n";
+
 TEST(InputLog, KeepsTheMostRecentInputsOldestFirst) {
     InputLog log(3);
     for (int i = 1; i <= 5; ++i) {
@@ -570,10 +634,11 @@ TEST(InputLog, KeepsTheMostRecentInputsOldestFirst) {
     EXPECT_EQ(log.Total(), 5u);
     EXPECT_EQ(log.At(0).id, 13u);
     EXPECT_EQ(log.At(2).id, 15u);
-    EXPECT_EQ(log.Csv(), "time_ms,id,x_px,y_px,flags,contact_width_px,contact_height_px\r\n"
-                         "4.500,13,300.75,50.50,0x0009,12.00,14.50\r\n"
-                         "6.000,14,401.00,50.50,0x0009,12.00,14.50\r\n"
-                         "7.500,15,501.25,50.50,0x0009,12.00,14.50\r\n");
+    EXPECT_EQ(log.Csv(),
+              std::string(kCsvHeader, 0, 7) + "[TOUCHINPUT.dwTime]" + (kCsvHeader + 7) +
+                  "4500,WM_TOUCH,,13,touch,300.75,50.50,,,12.00,14.50,,,,,,MOVE|INRANGE\r\n"
+                  "6000,WM_TOUCH,,14,touch,401.00,50.50,,,12.00,14.50,,,,,,MOVE|INRANGE\r\n"
+                  "7500,WM_TOUCH,,15,touch,501.25,50.50,,,12.00,14.50,,,,,,MOVE|INRANGE\r\n");
     InputLog full;
     for (int i = 0; i < 100005; ++i) {
         full.Add(Sample(i, 1, 0, 0, kMove));
@@ -593,10 +658,74 @@ TEST(InputLog, HugeValuesKeepEveryDigitAndTheirLine) {
     const size_t first = csv.find("\r\n") + 2;
     const size_t second = csv.find("\r\n", first) + 2;
     const std::string line = csv.substr(first, second - first);
-    EXPECT_EQ(line.substr(0, 8), "1.000,3,");
+    EXPECT_EQ(line.substr(0, 22), "1000,WM_TOUCH,,3,touch");
     EXPECT_GT(line.size(), 600u);
     EXPECT_NE(line.find(",inf,"), std::string::npos);
-    EXPECT_EQ(csv.substr(second), "2.000,3,1.50,2.50,0x0009,0.00,0.00\r\n");
+    EXPECT_EQ(csv.substr(second),
+              "2000,WM_TOUCH,,3,touch,1.50,2.50,,,0.00,0.00,,,,,,MOVE|INRANGE\r\n");
+}
+
+// The pointer channel's rows: frame, raw and predicted positions, what the device reported, the
+// flags by name; the header names each time source of the kept rows from where it began.
+TEST(InputLog, PointerRowsAndTheTimeSourcesInTheHeader) {
+    InputLog log;
+    log.Add(Sample(1000, 3, 10, 20, kDown));
+    TouchSample finger = Sample(9000, 7, 100.5, 200.25, kMove);
+    finger.channel = InputChannel::PointerFrames;
+    finger.framed = true;
+    finger.frameId = 4001;
+    finger.pointerFlags = PointerFlag::InRange | PointerFlag::InContact | PointerFlag::Confidence |
+                          PointerFlag::Update | 0x01000000;
+    finger.predictedX = 104;
+    finger.predictedY = 203;
+    finger.pressure = 512;
+    finger.orientation = 90;
+    finger.reported = SampleValue::Predicted | SampleValue::Pressure | SampleValue::Orientation;
+    log.Add(finger);
+    TouchSample pen = finger;
+    pen.id = 8;
+    pen.pen = true;
+    pen.timeUs = 17000;
+    pen.frameId = 77;
+    pen.pointerFlags = PointerFlag::InRange | PointerFlag::Down | PointerFlag::InContact;
+    pen.penFlags = PenFlag::Barrel | PenFlag::Eraser;
+    pen.rotation = 45;
+    pen.tiltX = -30;
+    pen.tiltY = 12;
+    pen.reported =
+        SampleValue::Pressure | SampleValue::Rotation | SampleValue::TiltX | SampleValue::TiltY;
+    log.Add(pen);
+    // A cancel made of a lost capture has no input time behind it: it names no source.
+    TouchSample canceled = Sample(25000, 7, 100.5, 200.25, TouchFlag::Up | TouchFlag::Canceled);
+    canceled.channel = InputChannel::PointerFrames;
+    canceled.pointerFlags = PointerFlag::CaptureChanged | PointerFlag::Canceled;
+    canceled.arrivalTime = true;
+    log.Add(canceled);
+    TouchSample late = finger;
+    late.timeUs = 33000;
+    late.arrivalTime = true;
+    late.reported = 0;
+    log.Add(late);
+
+    const std::string csv = log.Csv();
+    const std::string header = csv.substr(0, csv.find("\r\n") + 2);
+    EXPECT_EQ(header, "time_us[TOUCHINPUT.dwTime; POINTER_INFO.PerformanceCount from 9000; "
+                      "QueryPerformanceCounter at arrival from 33000]" +
+                          std::string(kCsvHeader + 7));
+    EXPECT_NE(csv.find("\r\n9000,pointer,4001,7,touch,100.50,200.25,104.00,203.00,0.00,0.00,"
+                       "512,90,,,,INRANGE|INCONTACT|CONFIDENCE|UPDATE|0x1000000\r\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\n17000,pointer,77,8,pen,100.50,200.25,,,0.00,0.00,512,,45,-30,12,"
+                       "INRANGE|INCONTACT|DOWN|BARREL|ERASER\r\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\n25000,pointer,,7,touch,100.50,200.25,,,0.00,0.00,,,,,,"
+                       "CANCELED|CAPTURECHANGED\r\n"),
+              std::string::npos)
+        << csv;
+    EXPECT_NE(csv.find("\r\n33000,pointer,4001,7,touch,100.50,200.25,,,0.00,0.00,,,,,,"),
+              std::string::npos);
 }
 
 TEST(Verdicts, CountsAndEmptyFigures) {

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/LateBound.h"
+#include "platform/WideText.h"
+#include "touch/win32/PointerInput.h"
 
 namespace {
 
@@ -56,7 +58,85 @@ RECT WindowMonitorRect(HWND window) {
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+namespace {
+
+// The first touch digitizer mapped to the window's monitor that reports its extent.
+PhysicalScale DigitizerScale(HWND window) {
+    const std::optional<std::vector<POINTER_DEVICE_INFO>> devices = ReadPointerDevices();
+    const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    if (!devices || !monitor) {
+        return {};
+    }
+    for (const POINTER_DEVICE_INFO& device : *devices) {
+        if (device.pointerDeviceType != POINTER_DEVICE_TYPE_TOUCH || device.monitor != monitor) {
+            continue;
+        }
+        if (const std::optional<PointerDeviceRects> rects = ReadPointerDeviceRects(device.device)) {
+            const PhysicalScale scale =
+                ScaleFromDigitizer(rects->himetric.right - rects->himetric.left,
+                                   rects->himetric.bottom - rects->himetric.top,
+                                   rects->display.right - rects->display.left,
+                                   rects->display.bottom - rects->display.top);
+            if (scale.Known()) {
+                return scale;
+            }
+        }
+    }
+    return {};
+}
+
+std::u16string DeviceTypeName(POINTER_DEVICE_TYPE type) {
+    static constexpr const char16_t* kNames[] = {
+        u"POINTER_DEVICE_TYPE_INTEGRATED_PEN", u"POINTER_DEVICE_TYPE_EXTERNAL_PEN",
+        u"POINTER_DEVICE_TYPE_TOUCH", u"POINTER_DEVICE_TYPE_TOUCH_PAD"};
+    const auto value = static_cast<DWORD>(type);
+    if (value >= 1 && value <= 4) {
+        return kNames[value - 1];
+    }
+    return u"POINTER_DEVICE_TYPE " + ToUtf16(std::to_wstring(value));
+}
+
+} // namespace
+
+std::optional<std::vector<PointerDeviceFacts>> ReadPointerDeviceFacts() {
+    const std::optional<std::vector<POINTER_DEVICE_INFO>> devices = ReadPointerDevices();
+    if (!devices) {
+        return std::nullopt;
+    }
+    std::vector<PointerDeviceFacts> list;
+    for (const POINTER_DEVICE_INFO& device : *devices) {
+        PointerDeviceFacts facts;
+        facts.type = DeviceTypeName(device.pointerDeviceType);
+        // The product string need not end within its array.
+        const wchar_t* product = device.productString;
+        size_t length = 0;
+        while (length < POINTER_DEVICE_PRODUCT_STRING_MAX && product[length]) {
+            ++length;
+        }
+        facts.product = ToUtf16(std::wstring(product, length));
+        facts.maxContacts = device.maxActiveContacts;
+        MONITORINFOEXW monitor{};
+        monitor.cbSize = sizeof(monitor);
+        if (device.monitor && GetMonitorInfoW(device.monitor, &monitor)) {
+            facts.display = ToUtf16(monitor.szDevice);
+        }
+        if (const std::optional<PointerDeviceRects> rects = ReadPointerDeviceRects(device.device)) {
+            facts.displayLeft = rects->display.left;
+            facts.displayTop = rects->display.top;
+            facts.displayWidth = rects->display.right - rects->display.left;
+            facts.displayHeight = rects->display.bottom - rects->display.top;
+            facts.extentWidthMm = (rects->himetric.right - rects->himetric.left) / 100.0;
+            facts.extentHeightMm = (rects->himetric.bottom - rects->himetric.top) / 100.0;
+        }
+        list.push_back(std::move(facts));
+    }
+    return list;
+}
+
 PhysicalScale MeasurePhysicalScale(HWND window) {
+    if (const PhysicalScale digitizer = DigitizerScale(window); digitizer.Known()) {
+        return digitizer;
+    }
     // shcore.dll exists from Windows 8.1 on; looked up here so the program starts without it.
     if (const HMODULE shcore = LoadLibraryW(L"shcore.dll")) {
         using Function = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);

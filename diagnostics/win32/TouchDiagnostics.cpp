@@ -9,6 +9,8 @@
 #include "diagnostics/InputLog.h"
 #include "diagnostics/InterruptedContacts.h"
 #include "diagnostics/ReadoutSchedule.h"
+#include "diagnostics/PenContacts.h"
+#include "diagnostics/PointerFrames.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/TextPattern.h"
 #include "diagnostics/win32/ReadoutDrawing.h"
@@ -22,12 +24,25 @@
 
 namespace {
 
+// A pointer device whose frames came: how its HIMETRIC positions map to pixels, and whether it
+// says when it is confident of a contact.
+struct DeviceSeen {
+    HANDLE device = nullptr;
+    std::optional<IntRect> himetric;
+    std::optional<IntRect> display;
+    bool reportsConfidence = false;
+};
+
 struct Session {
     TouchStatistics statistics;
     InputLog log;
     SampleClock clock;
     InterruptedContacts interrupted;
     bool scaleMeasured = false;
+    InputChannel channel = InputChannel::WmTouch;
+    PointerFrameLedger frames;
+    PenContacts pens;
+    std::vector<DeviceSeen> devices;
 };
 
 Session* session = nullptr; // made on first use: the input ring is large once filled
@@ -40,6 +55,7 @@ std::function<void(const std::wstring&)> reportFileWritten;
 std::vector<ReportSectionSource> reportSources;
 std::vector<std::wstring> reportSuffixes = {L".txt", L" inputs.csv"};
 std::vector<TouchSampleListener> sampleListeners;
+std::vector<TouchSampleListener> penListeners;
 std::vector<InputLostListener> inputLostListeners;
 
 // What the readout shows of the system, read when it is switched on: the display query costs
@@ -80,18 +96,23 @@ Session& Current() {
     return *session;
 }
 
-int64_t ArrivalUs() {
-    if (arrivalClock) {
-        return arrivalClock();
-    }
+int64_t PerformanceFrequency() {
     static LARGE_INTEGER frequency{};
     if (!frequency.QuadPart) {
         QueryPerformanceFrequency(&frequency);
     }
+    return frequency.QuadPart;
+}
+
+// The pointer frames' times are of the same counter: the two can be told apart by no more than
+// the time the message waited.
+int64_t ArrivalUs() {
+    if (arrivalClock) {
+        return arrivalClock();
+    }
     LARGE_INTEGER counter{};
     QueryPerformanceCounter(&counter);
-    return static_cast<int64_t>(static_cast<double>(counter.QuadPart) * 1e6 /
-                                static_cast<double>(frequency.QuadPart));
+    return PerformanceCountUs(static_cast<uint64_t>(counter.QuadPart), PerformanceFrequency());
 }
 
 int64_t NowUs() {
@@ -117,6 +138,7 @@ RECT EnsureScale(HWND window, const POINT* clientOrigin = nullptr) {
         s.statistics.SetScale(MeasurePhysicalScale(window));
         s.scaleMeasured = true;
     }
+    s.pens.SetScale(s.statistics.Scale());
     if (clientOrigin && monitorSeen && monitorSeen->window == window &&
         monitorSeen->origin.x == clientOrigin->x && monitorSeen->origin.y == clientOrigin->y) {
         return monitorSeen->rect;
@@ -229,6 +251,182 @@ bool NameTaken(const std::wstring& path) {
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
+// One touch input into the log, the figures and the listeners; a remnant of a contact already
+// ended goes into the log only.
+// Returns whether a contact came or went with it.
+bool FeedTouchSample(Session& s, const TouchSample& sample) {
+    s.log.Add(sample);
+    if (s.interrupted.IsRemnant(sample)) {
+        return false;
+    }
+    const int before = s.statistics.ActiveCount();
+    s.statistics.Add(sample);
+    for (const TouchSampleListener& listener : sampleListeners) {
+        listener(sample);
+    }
+    return (sample.flags & (TouchFlag::Down | TouchFlag::Up)) != 0 ||
+           s.statistics.ActiveCount() != before;
+}
+
+// A pen's input into the log, the pen's contacts and its listeners: never the touch figures.
+// Returns whether the pen came or went with it.
+bool FeedPenSample(Session& s, const TouchSample& sample) {
+    s.log.Add(sample);
+    s.pens.Add(sample);
+    for (const TouchSampleListener& listener : penListeners) {
+        listener(sample);
+    }
+    return (sample.flags & (TouchFlag::Down | TouchFlag::Up)) != 0;
+}
+
+// After a message's inputs: contacts that came or went show at the next frame, moves alone once
+// the readout's refresh interval has passed, also when no further report comes to bring a
+// frame.
+void ScheduleReadout(HWND window, bool comingOrGoing) {
+    if (comingOrGoing) {
+        schedule.Changed();
+        return;
+    }
+    schedule.Moved();
+    if (readoutOn && !catchUpPending) {
+        catchUpPending =
+            SetTimer(window, kReadoutCatchUpTimerId,
+                     static_cast<UINT>(ReadoutSchedule::kMovingRefreshUs / 1000), nullptr) != 0;
+    }
+}
+
+// Every contact down ends as interrupted; what still comes of them is a remnant.
+void EndContactsDown(Session& s) {
+    std::vector<uint32_t> ids;
+    for (const ContactFigures& contact : s.statistics.Active()) {
+        ids.push_back(contact.id);
+    }
+    s.interrupted.Interrupt(ids);
+    s.statistics.Interrupt();
+    for (const InputLostListener& listener : inputLostListeners) {
+        listener();
+    }
+}
+
+// The window lost the capture of a pointer: its contact ends as canceled, with an up flagged
+// so, at its last position; what still comes of it is a remnant.
+void CancelPointer(Session& s, uint32_t id, int64_t arrival) {
+    TouchSample sample;
+    sample.channel = InputChannel::PointerFrames;
+    sample.id = id;
+    sample.flags = TouchFlag::Up | TouchFlag::Canceled;
+    sample.pointerFlags = PointerFlag::CaptureChanged | PointerFlag::Canceled;
+    sample.timeUs = s.clock.Now(arrival);
+    sample.timeResolutionUs = s.clock.ResolutionUs();
+    for (const ContactFigures& contact : s.statistics.Active()) {
+        if (contact.id == id) {
+            sample.screenX = contact.screenX;
+            sample.screenY = contact.screenY;
+            sample.clientX = contact.clientX;
+            sample.clientY = contact.clientY;
+            FeedTouchSample(s, sample);
+            s.interrupted.Interrupt({id});
+            return;
+        }
+    }
+    for (const ContactFigures& contact : s.pens.List()) {
+        if (contact.id == id && !contact.Ended()) {
+            sample.pen = true;
+            sample.flags |= TouchFlag::Pen;
+            sample.screenX = contact.screenX;
+            sample.screenY = contact.screenY;
+            sample.clientX = contact.clientX;
+            sample.clientY = contact.clientY;
+            FeedPenSample(s, sample);
+            return;
+        }
+    }
+}
+
+std::optional<IntRect> ToIntRect(const RECT& r) {
+    return IntRect{r.left, r.top, r.right, r.bottom};
+}
+
+DeviceSeen& SeenDevice(Session& s, HANDLE device) {
+    for (DeviceSeen& seen : s.devices) {
+        if (seen.device == device) {
+            return seen;
+        }
+    }
+    DeviceSeen seen;
+    seen.device = device;
+    if (const std::optional<PointerDeviceRects> rects = ReadPointerDeviceRects(device)) {
+        seen.himetric = ToIntRect(rects->himetric);
+        seen.display = ToIntRect(rects->display);
+    }
+    s.devices.push_back(seen);
+    return s.devices.back();
+}
+
+// A contact of a frame, but for its time: the positions from the monitor's corner and the
+// client area's.
+TouchSample PointerSample(const POINTER_INFO& info, const DeviceSeen& device, bool pen,
+                          POINT origin, const RECT& monitor) {
+    TouchSample sample;
+    sample.id = info.pointerId;
+    sample.channel = InputChannel::PointerFrames;
+    sample.pen = pen;
+    sample.framed = true;
+    sample.frameId = info.frameId;
+    sample.pointerFlags = info.pointerFlags;
+    sample.flags = TouchFlagsOfPointer(info.pointerFlags, pen, device.reportsConfidence);
+    // The digitizer's own position; the one handed on may be predicted ahead of it.
+    const PixelPoint raw = SubPixelPosition(
+        info.ptHimetricLocationRaw.x, info.ptHimetricLocationRaw.y, info.ptPixelLocationRaw.x,
+        info.ptPixelLocationRaw.y, device.himetric, device.display);
+    const PixelPoint predicted = SubPixelPosition(
+        info.ptHimetricLocation.x, info.ptHimetricLocation.y, info.ptPixelLocation.x,
+        info.ptPixelLocation.y, device.himetric, device.display);
+    sample.screenX = raw.x - monitor.left;
+    sample.screenY = raw.y - monitor.top;
+    sample.clientX = raw.x - origin.x;
+    sample.clientY = raw.y - origin.y;
+    sample.predictedX = predicted.x - monitor.left;
+    sample.predictedY = predicted.y - monitor.top;
+    sample.reported = SampleValue::Predicted;
+    return sample;
+}
+
+void FillTouch(TouchSample& sample, const POINTER_TOUCH_INFO& touch) {
+    if (touch.touchMask & TOUCH_MASK_CONTACTAREA) {
+        sample.widthPx = touch.rcContactRaw.right - touch.rcContactRaw.left;
+        sample.heightPx = touch.rcContactRaw.bottom - touch.rcContactRaw.top;
+    }
+    if (touch.touchMask & TOUCH_MASK_PRESSURE) {
+        sample.pressure = touch.pressure;
+        sample.reported |= SampleValue::Pressure;
+    }
+    if (touch.touchMask & TOUCH_MASK_ORIENTATION) {
+        sample.orientation = touch.orientation;
+        sample.reported |= SampleValue::Orientation;
+    }
+}
+
+void FillPen(TouchSample& sample, const POINTER_PEN_INFO& pen) {
+    sample.penFlags = pen.penFlags;
+    const struct {
+        PEN_MASK mask;
+        uint32_t value;
+    } parts[] = {{PEN_MASK_PRESSURE, SampleValue::Pressure},
+                 {PEN_MASK_ROTATION, SampleValue::Rotation},
+                 {PEN_MASK_TILT_X, SampleValue::TiltX},
+                 {PEN_MASK_TILT_Y, SampleValue::TiltY}};
+    for (const auto& part : parts) {
+        if (pen.penMask & part.mask) {
+            sample.reported |= part.value;
+        }
+    }
+    sample.pressure = pen.pressure;
+    sample.rotation = pen.rotation;
+    sample.tiltX = pen.tiltX;
+    sample.tiltY = pen.tiltY;
+}
+
 void ShowReportFailure(HWND window, const std::wstring& what) {
     const std::u16string text = FormatPattern(LookupString(35), {ToUtf16(what)});
     const char16_t* caption = LookupString(60);
@@ -244,13 +442,13 @@ void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT coun
     ClientToScreen(window, &origin);
     const RECT monitor = EnsureScale(window, &origin);
     const int64_t arrival = ArrivalUs();
-    const int activeBefore = s.statistics.ActiveCount();
     bool comingOrGoing = false;
     for (UINT i = 0; i < count; ++i) {
         const TOUCHINPUT& in = inputs[i];
         TouchSample sample;
         sample.timeUs = s.clock.StampTouchInput(in.dwTime, arrival);
         sample.timeResolutionUs = s.clock.ResolutionUs();
+        sample.arrivalTime = s.clock.Source() == TimeSource::Arrival;
         sample.id = in.dwID;
         sample.flags = in.dwFlags;
         // Hundredths of a screen pixel; millimetres count from the monitor's corner.
@@ -264,28 +462,83 @@ void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT coun
             sample.widthPx = in.cxContact / 100.0;
             sample.heightPx = in.cyContact / 100.0;
         }
-        s.log.Add(sample);
-        if (s.interrupted.IsRemnant(sample)) {
-            continue;
-        }
-        comingOrGoing = comingOrGoing || (in.dwFlags & (TOUCHEVENTF_DOWN | TOUCHEVENTF_UP));
-        s.statistics.Add(sample);
-        for (const TouchSampleListener& listener : sampleListeners) {
-            listener(sample);
-        }
+        comingOrGoing = FeedTouchSample(s, sample) || comingOrGoing;
     }
-    if (comingOrGoing || s.statistics.ActiveCount() != activeBefore) {
-        schedule.Changed();
+    ScheduleReadout(window, comingOrGoing);
+}
+
+bool DiagnosticsPointerChannelFeeds() {
+    return Current().channel == InputChannel::PointerFrames;
+}
+
+void DiagnosticsFeedPointerMessage(HWND window, const PointerMessage& message) {
+    Session& s = Current();
+    const int64_t arrival = ArrivalUs();
+    if (message.message == WM_POINTERCAPTURECHANGED) {
+        // Taken by a window of this one's: nothing was lost.
+        if (message.captureTo != window && s.channel == InputChannel::PointerFrames) {
+            CancelPointer(s, message.pointerId, arrival);
+            schedule.Changed();
+        }
         return;
     }
-    schedule.Moved();
-    // The last moves of a stroke are shown once the refresh interval has passed, also when no
-    // further report comes to bring a frame.
-    if (readoutOn && !catchUpPending) {
-        catchUpPending =
-            SetTimer(window, kReadoutCatchUpTimerId,
-                     static_cast<UINT>(ReadoutSchedule::kMovingRefreshUs / 1000), nullptr) != 0;
+    bool comingOrGoing = false;
+    if (s.channel != InputChannel::PointerFrames) {
+        // Contacts WM_TOUCH measured may carry other ids in the frames: they end here, and what
+        // still comes of them under their ids is no new contact.
+        if (s.statistics.ActiveCount() > 0) {
+            EndContactsDown(s);
+        }
+        comingOrGoing = true;
+        s.channel = InputChannel::PointerFrames;
+        s.clock.Rebase(arrival);
     }
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const RECT monitor = EnsureScale(window, &origin);
+    const bool pen = message.type == PT_PEN;
+    const int64_t resolution = PerformanceCountResolutionUs(PerformanceFrequency());
+    s.frames.BeginMessage(reinterpret_cast<uintptr_t>(message.Info(0, 0).sourceDevice));
+    // The history is newest first.
+    for (UINT32 frame = message.frames; frame-- > 0;) {
+        const POINTER_INFO& head = message.Info(frame, 0);
+        if (!s.frames.TakeFrame(head.frameId)) {
+            continue;
+        }
+        DeviceSeen& device = SeenDevice(s, head.sourceDevice);
+        for (UINT32 c = 0; c < message.contacts && !device.reportsConfidence; ++c) {
+            device.reportsConfidence =
+                (message.Info(frame, c).pointerFlags & POINTER_FLAG_CONFIDENCE) != 0;
+        }
+        for (UINT32 c = 0; c < message.contacts; ++c) {
+            const POINTER_INFO& info = message.Info(frame, c);
+            // A contact aimed at another window is not this one's, as WM_TOUCH would not be.
+            if (info.hwndTarget && info.hwndTarget != window) {
+                continue;
+            }
+            TouchSample sample = PointerSample(info, device, pen, origin, monitor);
+            const std::optional<int64_t> time =
+                info.PerformanceCount ? std::optional<int64_t>(PerformanceCountUs(
+                                            info.PerformanceCount, PerformanceFrequency()))
+                                      : std::nullopt;
+            sample.timeUs = s.clock.Stamp(time, resolution, arrival);
+            sample.timeResolutionUs = s.clock.ResolutionUs();
+            sample.arrivalTime = s.clock.Source() == TimeSource::Arrival;
+            if (pen) {
+                FillPen(sample, message.pen[static_cast<size_t>(frame) * message.contacts + c]);
+                comingOrGoing = FeedPenSample(s, sample) || comingOrGoing;
+            } else {
+                FillTouch(sample, message.touch[static_cast<size_t>(frame) * message.contacts + c]);
+                comingOrGoing = FeedTouchSample(s, sample) || comingOrGoing;
+            }
+        }
+    }
+    s.frames.EndMessage();
+    ScheduleReadout(window, comingOrGoing);
+}
+
+void AddDiagnosticsPenListener(TouchSampleListener listener) {
+    penListeners.push_back(std::move(listener));
 }
 
 bool DiagnosticsReadoutOn() {
@@ -334,17 +587,8 @@ void HandleDiagnosticsTimer(HWND window, UINT_PTR timerId) {
 }
 
 void DiagnosticsInputLost(HWND window) {
-    Session& s = Current();
-    std::vector<uint32_t> ids;
-    for (const ContactFigures& contact : s.statistics.Active()) {
-        ids.push_back(contact.id);
-    }
-    s.interrupted.Interrupt(ids);
-    s.statistics.Interrupt();
+    EndContactsDown(Current());
     schedule.Changed();
-    for (const InputLostListener& listener : inputLostListeners) {
-        listener();
-    }
     if (readoutOn) {
         InvalidateRect(window, nullptr, FALSE);
     }
@@ -374,6 +618,7 @@ Readout CurrentDiagnosticsReadout(int width, int height) {
     context.nowUs = now;
     context.system = touchSettings;
     context.clock = s.clock.Facts();
+    context.input = ChannelFacts{s.channel, s.frames.Counts(), s.pens.ContactCount()};
     return BuildReadout(s.statistics, context);
 }
 
@@ -408,6 +653,9 @@ SystemFacts GatherSystemFacts(HWND window) {
     facts.inputsSeen = s.log.Total();
     facts.inputsKept = s.log.Size();
     facts.touchSettings = ReadSystemTouchSettings();
+    facts.input = ChannelFacts{s.channel, s.frames.Counts(), s.pens.ContactCount()};
+    facts.pointerDevices = ReadPointerDeviceFacts();
+    facts.penContacts = s.pens.List();
     return facts;
 }
 

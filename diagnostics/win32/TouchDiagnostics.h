@@ -1,7 +1,8 @@
 #pragma once
-// The Win32 side of the touch diagnostics: feeds the portable statistics from WM_TOUCH, draws
-// the readout into the touch picture, gathers what the system says about itself and writes the
-// session report. Everything runs on the window's thread.
+// The Win32 side of the touch diagnostics: feeds the portable statistics from the pointer
+// channel's frames, or from WM_TOUCH where there are none, draws the readout into the touch
+// picture, gathers what the system says about itself and writes the session report.
+// Everything runs on the window's thread.
 
 #include <windows.h>
 
@@ -16,11 +17,24 @@
 #include "diagnostics/ScreenFrame.h"
 #include "diagnostics/SessionReport.h"
 #include "diagnostics/TouchStatistics.h"
+#include "touch/win32/PointerInput.h"
 #include "touch/win32/TouchPaint.h"
+
+using TouchSampleListener = std::function<void(const TouchSample&)>;
 
 // Hands the inputs of one WM_TOUCH message to the diagnostics, before the contact table sees
 // them, so that contacts beyond the table's ten slots are measured too.
 void DiagnosticsFeedTouchInputs(HWND window, const TOUCHINPUT* inputs, UINT count);
+
+// Hands the frames of one pointer message to the diagnostics: each frame is measured once,
+// oldest first, however many messages bring it. From the first of them on, the pointer channel
+// feeds the figures for the rest of the session and WM_TOUCH no longer does. Pen frames are
+// kept apart from the touch figures. A lost capture ends its contact as canceled.
+void DiagnosticsFeedPointerMessage(HWND window, const PointerMessage& message);
+// True once the pointer channel feeds the figures: WM_TOUCH is then not to be fed.
+bool DiagnosticsPointerChannelFeeds();
+// A pen's inputs, in order: never the touch figures', kept for the pen's own measures.
+void AddDiagnosticsPenListener(TouchSampleListener listener);
 
 // The readout: off at start, not stored. While it is on the window shows the touch picture
 // with the readout, also without contacts, and a timer repaints it so stuck contacts show.
@@ -66,9 +80,9 @@ using ReportSectionSource = std::function<ReportPart(const std::wstring& reportN
 void AddDiagnosticsReportSource(ReportSectionSource source,
                                 std::vector<std::wstring> fileSuffixes = {});
 
-// Later checks see every input the diagnostics are fed, in order, after the statistics did.
-// Reports of contacts already ended by a lost input are not passed on.
-using TouchSampleListener = std::function<void(const TouchSample&)>;
+// Later checks see every touch input the diagnostics are fed, in order, after the statistics
+// did. Reports of contacts already ended by a lost input are not passed on; a contact canceled
+// by a lost capture is passed on as an up flagged canceled.
 void AddDiagnosticsSampleListener(TouchSampleListener listener);
 
 // The window lost the input (it was deactivated, or its mode cancelled): contacts down may never
@@ -77,7 +91,8 @@ void AddDiagnosticsSampleListener(TouchSampleListener listener);
 void DiagnosticsInputLost(HWND window);
 using InputLostListener = std::function<void()>;
 void AddDiagnosticsInputLostListener(InputLostListener listener);
-// A contact ended by a lost input whose id has not come down anew since.
+// A contact ended by a lost input, or canceled by a lost capture, whose id has not come down
+// anew since.
 bool DiagnosticsContactInterrupted(uint32_t id);
 
 const TouchStatistics& DiagnosticsStatistics();

@@ -1,11 +1,13 @@
-// The real run-time binding of the touch functions. Wine has no digitizer: its user32 exports
-// the functions, but registration fails, so these checks run under Wine only.
+// The real run-time binding of the touch and pointer functions. Wine has no digitizer: its
+// user32 exports the touch functions, but registration fails, and only some of the pointer
+// functions, so these checks run under Wine only.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
 #include "app/MainWindow.h"
+#include "diagnostics/win32/TouchDiagnostics.h"
 #include "lang/StringLookup.h"
 #include "platform/AppState.h"
 #include "tests/support/WinTestSupport.h"
@@ -58,6 +60,35 @@ TEST_F(TouchApiTest, EachBindingCallsTheSystemFunctionAndPassesItsFailureOn) {
     DestroyWindow(window);
 }
 
+// Wine 8's user32 has GetPointerType (every pointer a mouse) and GetPointerDevices (none), but
+// none of the history functions and no GetPointerDeviceRects: the bindings call what exists and
+// say the rest is missing, the lookup's own error left in place.
+TEST_F(TouchApiTest, ThePointerBindingsCallWhatExistsAndReportWhatIsMissing) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        POINTER_INPUT_TYPE type = 0;
+        EXPECT_EQ(TouchApiGetPointerType(4321, &type), 1);
+        EXPECT_EQ(type, static_cast<POINTER_INPUT_TYPE>(PT_MOUSE));
+        UINT32 count = 99;
+        EXPECT_EQ(TouchApiGetPointerDevices(&count, nullptr), 1);
+        EXPECT_EQ(count, 0u);
+        UINT32 entries = 0;
+        UINT32 pointers = 0;
+        SetLastError(ERROR_INVALID_DATA);
+        EXPECT_EQ(TouchApiGetPointerFrameTouchInfoHistory(4321, &entries, &pointers, nullptr), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+        SetLastError(ERROR_INVALID_DATA);
+        EXPECT_EQ(TouchApiGetPointerFramePenInfoHistory(4321, &entries, &pointers, nullptr), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+        RECT extent{};
+        RECT display{};
+        SetLastError(ERROR_INVALID_DATA);
+        EXPECT_EQ(TouchApiGetPointerDeviceRects(reinterpret_cast<HANDLE>(0x55), &extent, &display),
+                  0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    }
+}
+
 // The main window registers for touch while it is created; the failure shows a box, and once
 // that is answered the window works without touch.
 // A translation file without the box's texts: caption and body each show their own id.
@@ -99,6 +130,10 @@ TEST_F(TouchApiTest, MainWindowGoesOnWhenRegistrationFails) {
     wintest::SendKey(VK_F1, false);
     PumpMessages(100);
     EXPECT_EQ(AppState.screenIndex, -1);
+
+    // A pointer message of a mouse is passed on; the figures stay with WM_TOUCH.
+    EXPECT_EQ(SendMessageW(window, WM_POINTERDOWN, MAKEWPARAM(1, 0), 0), 0);
+    EXPECT_FALSE(DiagnosticsPointerChannelFeeds());
 
     // A touch message whose inputs can't be read changes nothing but still asks for a paint.
     ValidateRect(window, nullptr);

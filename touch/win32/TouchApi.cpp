@@ -10,6 +10,11 @@ HMODULE getInfoModule = nullptr;
 HMODULE closeModule = nullptr;
 HMODULE feedbackModule = nullptr;
 HMODULE propertyStoreModule = nullptr;
+HMODULE pointerTypeModule = nullptr;
+HMODULE touchHistoryModule = nullptr;
+HMODULE penHistoryModule = nullptr;
+HMODULE deviceRectsModule = nullptr;
+HMODULE devicesModule = nullptr;
 
 // The entry point is looked up on every call, not cached.
 template <typename Function>
@@ -73,4 +78,37 @@ BOOL TouchApiDisableEdgeGestures(HWND window) {
     const bool set = SUCCEEDED(store->SetValue(kEdgeGestureKey, value));
     store->Release();
     return set ? 1 : 0;
+}
+
+BOOL TouchApiGetPointerType(UINT32 pointerId, POINTER_INPUT_TYPE* type) {
+    using Function = BOOL(WINAPI*)(UINT32, POINTER_INPUT_TYPE*);
+    const Function function = LookUp<Function>(pointerTypeModule, "GetPointerType");
+    return function ? function(pointerId, type) : 0;
+}
+
+BOOL TouchApiGetPointerFrameTouchInfoHistory(UINT32 pointerId, UINT32* entries, UINT32* pointers,
+                                             POINTER_TOUCH_INFO* touchInfo) {
+    using Function = BOOL(WINAPI*)(UINT32, UINT32*, UINT32*, POINTER_TOUCH_INFO*);
+    const Function function =
+        LookUp<Function>(touchHistoryModule, "GetPointerFrameTouchInfoHistory");
+    return function ? function(pointerId, entries, pointers, touchInfo) : 0;
+}
+
+BOOL TouchApiGetPointerFramePenInfoHistory(UINT32 pointerId, UINT32* entries, UINT32* pointers,
+                                           POINTER_PEN_INFO* penInfo) {
+    using Function = BOOL(WINAPI*)(UINT32, UINT32*, UINT32*, POINTER_PEN_INFO*);
+    const Function function = LookUp<Function>(penHistoryModule, "GetPointerFramePenInfoHistory");
+    return function ? function(pointerId, entries, pointers, penInfo) : 0;
+}
+
+BOOL TouchApiGetPointerDeviceRects(HANDLE device, RECT* deviceRect, RECT* displayRect) {
+    using Function = BOOL(WINAPI*)(HANDLE, RECT*, RECT*);
+    const Function function = LookUp<Function>(deviceRectsModule, "GetPointerDeviceRects");
+    return function ? function(device, deviceRect, displayRect) : 0;
+}
+
+BOOL TouchApiGetPointerDevices(UINT32* count, POINTER_DEVICE_INFO* devices) {
+    using Function = BOOL(WINAPI*)(UINT32*, POINTER_DEVICE_INFO*);
+    const Function function = LookUp<Function>(devicesModule, "GetPointerDevices");
+    return function ? function(count, devices) : 0;
 }

@@ -45,8 +45,9 @@ TEST(UntouchedCells, EachRowListsItsRunsOfColumnsAndTheListStopsAtItsLimit) {
     std::vector<std::u16string> everyRow;
     std::vector<std::u16string> strip;
     for (int row = 1; row <= 21; ++row) {
-        everyRow.push_back(u"r" + FormatInteger(row) + u": 1\u201321");
-        strip.push_back(u"r" + FormatInteger(row) + u": 5\u20136");
+        const std::u16string name = std::u16string(u"r") += FormatInteger(row);
+        everyRow.push_back(name + u": 1\u201321");
+        strip.push_back(name + u": 5\u20136");
     }
     const std::vector<Case> cases = {
         {"all touched", [](int, int) { return false; }, kMaxListedRuns, {}},
@@ -75,7 +76,9 @@ TEST(UntouchedCells, EachRowListsItsRunsOfColumnsAndTheListStopsAtItsLimit) {
             continue;
         }
         ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].rfind(u"untouched " + FormatInteger(grid.CellsLeft()) + u", ", 0), 0u);
+        const std::u16string count = std::u16string(u"untouched ") +=
+            FormatInteger(grid.CellsLeft());
+        EXPECT_EQ(lines[0].rfind(count + u", ", 0), 0u);
         EXPECT_EQ(std::vector<std::u16string>(lines.begin() + 1, lines.end()), c.lines);
     }
 }
@@ -93,7 +96,8 @@ TEST(UntouchedCells, AreaAddsTheCellsAsTheyAreIncludingTheNarrowBand) {
     ASSERT_TRUE(screen.InMillimetres());
     EXPECT_NEAR(UntouchedArea(screen), 25000, 1e-6);
     EXPECT_EQ(UntouchedLines(screen, CheckTestText)[0],
-              u"untouched " + FormatInteger(screen.CellCount()) + u", 25000 mm\u00B2");
+              (std::u16string(u"untouched ") += FormatInteger(screen.CellCount())) +
+                  u", 25000 mm\u00B2");
     const CoverageGrid touched = Touched(screen, [](int r, int c) { return r == 1 && c == 1; });
     const double cellPx = static_cast<double>(touched.ColumnEdges()[2] - touched.ColumnEdges()[1]) *
                           (touched.RowEdges()[2] - touched.RowEdges()[1]);

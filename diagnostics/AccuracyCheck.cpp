@@ -42,26 +42,48 @@ void AccuracyCheck::Feed(const TouchSample& sample) {
     if (!SampleUsable(sample)) {
         return;
     }
+    Contact* found = FindContact(contacts_, sample.id);
     if (sample.flags & TouchFlag::Canceled) {
         // The system took the contact away: no landing of the user's.
-        if (Contact* found = FindContact(contacts_, sample.id)) {
+        if (found) {
             contacts_.erase(contacts_.begin() + (found - contacts_.data()));
         }
         return;
     }
-    if (sample.flags & TouchFlag::Up) {
-        Contact* found = FindContact(contacts_, sample.id);
-        std::optional<Report> rest;
-        if (found) {
-            rest = RestingPoint(*found);
-            contacts_.erase(contacts_.begin() + (found - contacts_.data()));
+    const bool up = (sample.flags & TouchFlag::Up) != 0;
+    // A pen out of contact: lifted, or hovering (where its lift never came, it lifted then).
+    const bool penAway = sample.pen && !(sample.flags & TouchFlag::Down) && !sample.InContact();
+    if (up || penAway) {
+        if (found || up) {
+            std::optional<Report> rest;
+            bool pen = sample.pen;
+            std::optional<Report> hover;
+            if (found) {
+                rest = RestingPoint(*found);
+                pen = found->pen;
+                hover = found->hover;
+                contacts_.erase(contacts_.begin() + (found - contacts_.data()));
+            }
+            // A lift without any earlier report has only its own position.
+            Land(rest ? rest->x : sample.clientX, rest ? rest->y : sample.clientY, pen, hover);
         }
-        // A lift without any earlier report has only its own position.
-        Land(rest ? rest->x : sample.clientX, rest ? rest->y : sample.clientY);
+        if (penAway && sample.InRange() && !up) {
+            hovering_ = Hovering{sample.id, {sample.timeUs, sample.clientX, sample.clientY}};
+        } else if (penAway) {
+            hovering_.reset();
+        }
         return;
     }
     Contact& contact =
         FollowContact(contacts_, sample.id, (sample.flags & TouchFlag::Down) != 0, kMaxContacts);
+    if (sample.pen && contact.recent.empty()) {
+        contact.pen = true;
+        if (hovering_ && hovering_->id == sample.id &&
+            sample.timeUs - hovering_->at.t <= kHoverBeforeUs) {
+            contact.hover = hovering_->at;
+        }
+        hovering_.reset();
+    }
     const Report report{sample.timeUs, sample.clientX, sample.clientY};
     if (contact.recent.size() < kRecentReports) {
         contact.recent.push_back(report);
@@ -132,7 +154,7 @@ std::optional<AccuracyCheck::Report> AccuracyCheck::RestingPoint(const Contact& 
     return r[n - 1];
 }
 
-void AccuracyCheck::Land(double x, double y) {
+void AccuracyCheck::Land(double x, double y, bool pen, const std::optional<Report>& hover) {
     if (Done() || targets_.empty()) {
         return;
     }
@@ -145,8 +167,21 @@ void AccuracyCheck::Land(double x, double y) {
         return;
     }
     lastRefused_ = false;
-    const double barMm = target.inEdgeBand ? kEdgeBarMm : kBarMm;
+    const double barMm = pen ? kPenBarMm : target.inEdgeBand ? kEdgeBarMm : kBarMm;
     AccuracyLanding landing;
+    landing.pen = pen;
+    if (hover) {
+        const double hxMm = work_.ToMmX(hover->x - target.x);
+        const double hyMm = work_.ToMmY(hover->y - target.y);
+        AccuracyHover h;
+        h.x = hover->x;
+        h.y = hover->y;
+        h.offset = known_ ? std::hypot(hxMm, hyMm)
+                          : std::hypot(UnitsX(hover->x - target.x), UnitsY(hover->y - target.y));
+        h.bar = MmToUnits(kHoverBarMm);
+        h.withinBar = std::hypot(hxMm, hyMm) <= kHoverBarMm;
+        landing.hover = h;
+    }
     landing.x = x;
     landing.y = y;
     landing.dx = UnitsX(x - target.x);
@@ -174,7 +209,7 @@ AccuracySummary AccuracyCheck::Summary() const {
         summary.meanDy += landing.dy;
         meanDxMm += work_.ToMmX(landing.x - targets_[i].x);
         meanDyMm += work_.ToMmY(landing.y - targets_[i].y);
-        allWithin = allWithin && landing.withinBar;
+        allWithin = allWithin && landing.withinBar && (!landing.hover || landing.hover->withinBar);
     }
     const double n = static_cast<double>(landings_.size());
     summary.meanDx /= n;
@@ -184,6 +219,15 @@ AccuracySummary AccuracyCheck::Summary() const {
     summary.suggestCalibration =
         summary.complete && std::hypot(meanDxMm / n, meanDyMm / n) > kBarMm;
     return summary;
+}
+
+int AccuracyCheck::OffsetDecimals() const {
+    for (const AccuracyLanding& landing : landings_) {
+        if (landing.pen) {
+            return 2;
+        }
+    }
+    return 1;
 }
 
 std::u16string SignedFixed(double value, int decimals) {
@@ -207,19 +251,35 @@ std::u16string Place(const AccuracyCheck& check, const PhysicalScale& scale, dou
         x = scale.ToMmX(x);
         y = scale.ToMmY(y);
     }
-    return FormatFixed(x, 1) + u", " + FormatFixed(y, 1) + u" " + Unit(check, lookup);
+    const int d = check.OffsetDecimals();
+    return FormatFixed(x, d) + u", " + FormatFixed(y, d) + u" " + Unit(check, lookup);
 }
 
 } // namespace
+
+std::u16string LandingLabel(const AccuracyCheck& check, size_t i, CheckLookup lookup) {
+    return FormatFixed(check.Landings()[i].offset, check.OffsetDecimals()) + u" " +
+           Unit(check, lookup);
+}
+
+std::u16string HoverLabel(const AccuracyCheck& check, size_t i, CheckLookup lookup) {
+    const std::optional<AccuracyHover>& hover = check.Landings()[i].hover;
+    if (!hover) {
+        return {};
+    }
+    return TextItem(CheckTextOf(lookup, CheckText::PenNames), 1) + u" " +
+           FormatFixed(hover->offset, check.OffsetDecimals()) + u" " + Unit(check, lookup);
+}
 
 std::u16string AccuracySummaryLine(const AccuracyCheck& check, CheckLookup lookup) {
     using namespace CheckText;
     const AccuracySummary summary = check.Summary();
     const std::u16string unit = Unit(check, lookup);
+    const int d = check.OffsetDecimals();
     return FormatPattern(CheckTextOf(lookup, SummaryLine),
-                         {FormatFixed(summary.largest, 1) + u" " + unit,
-                          u"(" + SignedFixed(summary.meanDx, 1) + u", " +
-                              SignedFixed(summary.meanDy, 1) + u") " + unit,
+                         {FormatFixed(summary.largest, d) + u" " + unit,
+                          u"(" + SignedFixed(summary.meanDx, d) + u", " +
+                              SignedFixed(summary.meanDy, d) + u") " + unit,
                           CheckTextOf(lookup, summary.pass ? Pass : Fail)});
 }
 
@@ -240,18 +300,37 @@ CheckSection AccuracyReport(const AccuracyCheck& check, CheckLookup lookup) {
             CheckTextOf(lookup, TargetsTouched),
             {FormatInteger(summary.landed), FormatInteger(AccuracyCheck::kTargetCount)}));
     }
+    const int d = check.OffsetDecimals();
     for (size_t i = 0; i < check.Landings().size(); ++i) {
         const AccuracyTarget& target = check.Targets()[i];
         const AccuracyLanding& landing = check.Landings()[i];
-        section.lines.push_back(FormatPattern(
+        std::u16string line = FormatPattern(
             CheckTextOf(lookup, TargetLine),
             {FormatInteger(static_cast<long long>(i + 1)),
              Place(check, check.Scale(), target.x, target.y, lookup),
              Place(check, check.Scale(), landing.x, landing.y, lookup),
-             u"(" + SignedFixed(landing.dx, 1) + u", " + SignedFixed(landing.dy, 1) + u") " + unit,
-             FormatFixed(landing.offset, 1) + u" " + unit,
-             FormatFixed(landing.bar, 1) + u" " + unit,
-             CheckTextOf(lookup, landing.withinBar ? Pass : Fail)}));
+             u"(" + SignedFixed(landing.dx, d) + u", " + SignedFixed(landing.dy, d) + u") " + unit,
+             FormatFixed(landing.offset, d) + u" " + unit,
+             FormatFixed(landing.bar, d) + u" " + unit,
+             CheckTextOf(lookup, landing.withinBar ? Pass : Fail)});
+        if (landing.pen) {
+            // "; pen, hovering 10.70, 5.00 mm: 0.70 mm (bar 1.00 mm) PASS"
+            const std::optional<AccuracyHover>& hover = landing.hover;
+            line += u"; " + std::u16string(CheckTextOf(lookup, PenWord)) + u", " +
+                    TextItem(CheckTextOf(lookup, PenNames), 1) + u" ";
+            line += hover ? Place(check, check.Scale(), hover->x, hover->y, lookup) + u": " +
+                                FormatFixed(hover->offset, d) + u" " + unit
+                          : u"-";
+            line += u" " +
+                    FormatPattern(CheckTextOf(lookup, BarOf),
+                                  {FormatFixed(check.MmToUnits(AccuracyCheck::kHoverBarMm), d) +
+                                   u" " + unit}) +
+                    u" " +
+                    CheckTextOf(lookup, !hover             ? NotTested
+                                        : hover->withinBar ? Pass
+                                                           : Fail);
+        }
+        section.lines.push_back(std::move(line));
     }
     if (summary.complete) {
         section.lines.push_back(AccuracySummaryLine(check, lookup));

@@ -40,6 +40,9 @@ inline constexpr StringId NoPhysicalSize = 66;
 inline constexpr StringId AccuracyTitle = 67;  // report title
 inline constexpr StringId TargetLine = 68;     // one target of the report
 inline constexpr StringId TargetsTouched = 69; // "%1 of %2 targets touched"
+inline constexpr StringId PenNames = 23;       // shared with the pen's figures: "...|hovering|..."
+inline constexpr StringId PenWord = 114;       // shared with the touch figures: "pen"
+inline constexpr StringId BarOf = 115;         // shared with the touch figures: "(bar %1)"
 // Line check
 inline constexpr StringId LinePrompt = 1;    // "Line %1 of %2: ... [S] leaves"
 inline constexpr StringId LineRefused = 2;   // strays %1 (at most %2), covers %3 (at least %4)

@@ -16,3 +16,7 @@ std::u16string PatternOf(const TextLookup& lookup, int32_t id,
                          std::initializer_list<std::u16string> values) {
     return FormatPattern(TextOf(lookup, id).c_str(), values);
 }
+
+std::u16string ItemOf(const TextLookup& lookup, int32_t id, size_t index) {
+    return TextItem(TextOf(lookup, id).c_str(), index);
+}

@@ -2,6 +2,7 @@
 // The string ids of the touch figures and the lookup the text builders take, so that tests
 // can give known texts in place of the archive's.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -16,6 +17,8 @@ std::u16string TextOf(const TextLookup& lookup, int32_t id);
 // The id's text with its places "%1".."%9" filled by the values in order.
 std::u16string PatternOf(const TextLookup& lookup, int32_t id,
                          std::initializer_list<std::u16string> values);
+// Item `index` of the id's list of names ("in contact|hovering|...").
+std::u16string ItemOf(const TextLookup& lookup, int32_t id, size_t index);
 
 namespace DiagText {
 inline constexpr int32_t ActiveContacts = 100;   // "Contacts: %1"
@@ -68,6 +71,24 @@ inline constexpr int32_t FrameCounts = 19; // "frames %1, coalesced %2, window l
 inline constexpr int32_t FrameGap = 20;    // "longest frame gap %1 ms, frames %2 to %3"
 inline constexpr int32_t Canceled = 21;    // "canceled by the system %1"
 inline constexpr int32_t ScaleDigitizer = 22; // "the digitizer's extent, %1 x %2 mm"
+// The pen's figures. Its values and buttons go by the system's names (pressure, tiltX, tiltY,
+// rotation; BARREL, INVERTED, ERASER), as in the CSV.
+inline constexpr int32_t PenNames = 23;       // "in contact|hovering|...": PenName below
+inline constexpr int32_t PenSweep = 24;       // "pressure sweep: %1 levels, rose slowly over ..."
+inline constexpr int32_t PenLiftsAtZero = 25; // "back to 0 at lift: %1 of %2"
+inline constexpr int32_t PenAdvice = 26;      // press slowly from light to hard, then lift
 // Shared with the accuracy check: the millimetre unit as the language writes it.
 inline constexpr int32_t MillimetreUnit = 97;
 } // namespace DiagText
+
+// The items of DiagText::PenNames, in order.
+enum class PenName : size_t {
+    InContact,
+    Hovering,
+    OutOfRange,
+    HoverSeen,
+    NoHoverSeen,
+    TipNeverInContact,
+    Title,
+    PressureStuck, // "stuck at %1"
+};

@@ -44,6 +44,19 @@ std::u16string BarText(const TextLookup& lookup, Figure figure, double refreshHz
     case Figure::Stuck:
         bar = u"0";
         break;
+    case Figure::PenRate:
+        bar = u"\u2265 " + FormatFixed(PenBar::kMinRateHz, 0) + u" Hz";
+        break;
+    case Figure::PenJitter:
+    case Figure::PenHoverJitter:
+        bar = u"\u2264 " +
+              FormatFixed(figure == Figure::PenJitter ? PenBar::kJitterMm : PenBar::kHoverJitterMm,
+                          1) +
+              Mm(lookup);
+        break;
+    case Figure::PenSweep:
+        bar = u"\u2264 " + FormatFixed(PenBar::kPressureStepShare * 100, 0) + u" %";
+        break;
     }
     return PatternOf(lookup, DiagText::BarOf, {bar});
 }
@@ -99,6 +112,19 @@ std::u16string RateText(const TextLookup& lookup, const ContactFigures& contact)
         return {};
     }
     return PatternOf(lookup, DiagText::Rate, {FormatFixed(*mean, 1), FormatFixed(*worst, 1)});
+}
+
+std::u16string WitnessRateText(const TextLookup& lookup,
+                               const std::optional<ContactFigures>& witness) {
+    if (!witness) {
+        return PatternOf(lookup, DiagText::Rate, {u"-", u"-"});
+    }
+    // Appended piece by piece: GCC 12 warns falsely on u"#" + a temporary.
+    std::u16string text(u"#");
+    text += FormatInteger(witness->id);
+    text += u": ";
+    text += RateText(lookup, *witness);
+    return text;
 }
 
 std::u16string SizeText(const TextLookup& lookup, const ContactFigures& contact) {

@@ -3,6 +3,7 @@
 // with words comes from the lookup; numbers, units and bars are put in with FormatPattern.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "diagnostics/DiagnosticsText.h"
@@ -12,7 +13,18 @@
 #include "diagnostics/TouchStatistics.h"
 #include "diagnostics/Verdicts.h"
 
-enum class Figure { Contacts, Rate, Jitter, Straightness, Separation, Stuck };
+enum class Figure {
+    Contacts,
+    Rate,
+    Jitter,
+    Straightness,
+    Separation,
+    Stuck,
+    PenRate,
+    PenJitter,
+    PenHoverJitter,
+    PenSweep,
+};
 
 // "(bar ...)" for the figure; refreshHz only counts for the rate. Straightness is the line
 // check's bar.
@@ -24,6 +36,9 @@ std::u16string ContactText(const TextLookup& lookup, const ContactFigures& conta
 std::u16string FlagsText(const TextLookup& lookup, uint32_t flags);
 // Empty while the contact has too few reports to judge its rate.
 std::u16string RateText(const TextLookup& lookup, const ContactFigures& contact);
+// The rate of a session's witness, "#7: ... Hz mean, ... Hz worst"; with none "- Hz ...".
+std::u16string WitnessRateText(const TextLookup& lookup,
+                               const std::optional<ContactFigures>& witness);
 std::u16string SizeText(const TextLookup& lookup, const ContactFigures& contact);
 std::u16string JitterText(const TextLookup& lookup, double jitterMm);
 // A stroke's straightness, information only: the line check judges linearity.

@@ -187,3 +187,9 @@ std::string InputLog::Csv() const {
     }
     return out;
 }
+
+std::string PenFlagNames(uint32_t penFlags) {
+    std::string out;
+    AppendFlags(out, penFlags, Names(kPenFlags));
+    return out;
+}

@@ -35,3 +35,6 @@ class InputLog {
     size_t next_ = 0; // where the next input goes once the ring is full
     uint64_t total_ = 0;
 };
+
+// PEN_FLAG_* bits by name as the CSV has them, "BARREL|ERASER"; empty for none.
+std::string PenFlagNames(uint32_t penFlags);

@@ -1,6 +1,9 @@
 #include "diagnostics/Readout.h"
 
+#include <algorithm>
+
 #include "diagnostics/FigureText.h"
+#include "diagnostics/PenText.h"
 #include "diagnostics/TextPattern.h"
 
 namespace {
@@ -17,7 +20,37 @@ void AddFigure(ReadoutLine& line, std::u16string text, bool bad, const std::u16s
     }
 }
 
+// A row of the pen's figures: each judged one with its bar and verdict, red when it fails.
+void AddPenRow(ReadoutLine& line, const PenRow& row, const TextLookup& lookup) {
+    for (const PenFigureText& figure : row) {
+        const bool bad = figure.verdict == Verdict::Fail;
+        if (!line.segments.empty()) {
+            line.segments.push_back({kSeparator, false});
+        }
+        line.segments.push_back({figure.text, bad});
+        PenFigureText judged = figure;
+        judged.text.clear();
+        if (const std::u16string rest = JudgedText(lookup, judged); !rest.empty()) {
+            line.segments.push_back({rest, bad});
+        }
+    }
+}
+
 } // namespace
+
+std::optional<Readout::PenMark> PenMarkAt(const PenFigures& pens, int64_t nowUs) {
+    if (!pens.InRangeAt(nowUs)) {
+        return std::nullopt;
+    }
+    const PenState& now = *pens.Latest();
+    const int level = !now.inContact ? 0
+                      : now.Reported(PenValue::Pressure)
+                          ? std::clamp(now.Value(PenValue::Pressure), 0, PenBar::kPressureMax)
+                          : PenBar::kPressureMax / 2;
+    return Readout::PenMark{
+        static_cast<int>(now.clientX), static_cast<int>(now.clientY), now.inContact,
+        kPenMarkArm + (kPenMarkMaxArm - kPenMarkArm) * level / PenBar::kPressureMax};
+}
 
 std::u16string ReadoutLine::Text() const {
     std::u16string text;
@@ -128,6 +161,16 @@ Readout BuildReadout(const TouchStatistics& statistics, const ReadoutContext& co
     AddFigure(keys, TextOf(lookup, DiagText::ReadoutKeys), false, {});
     readout.header.push_back(std::move(keys));
     readout.lines = readout.header;
+
+    // A pen's block, once a pen was seen, below the session's lines.
+    if (context.pens && context.pens->Latest()) {
+        for (const PenRow& row : PenRows(*context.pens, true, context.nowUs, lookup)) {
+            ReadoutLine line = next();
+            AddPenRow(line, row, lookup);
+            readout.lines.push_back(std::move(line));
+        }
+        readout.penMark = PenMarkAt(*context.pens, context.nowUs);
+    }
 
     for (const ContactFigures& contact : statistics.Active()) {
         const int cx = static_cast<int>(contact.clientX);

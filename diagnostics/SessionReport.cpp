@@ -1,6 +1,7 @@
 #include "diagnostics/SessionReport.h"
 
 #include "diagnostics/FigureText.h"
+#include "diagnostics/PenText.h"
 #include "diagnostics/TextPattern.h"
 
 namespace {
@@ -66,9 +67,13 @@ std::u16string ContactLine(const TextLookup& lookup, const ContactFigures& c, do
     return line;
 }
 
-// A pen's contact: where it was last and how it ended; the touch figures' bars are not a pen's.
+// A pen's contact: where it was last, its rate against the pen's bar and how it ended.
 std::u16string PenLine(const TextLookup& lookup, const ContactFigures& c) {
     std::u16string line = ContactText(lookup, c);
+    if (const std::u16string rate = RateText(lookup, c); !rate.empty()) {
+        line += u"; " + rate + u" " + BarText(lookup, Figure::PenRate) + u" " +
+                VerdictText(lookup, JudgePenRate(c));
+    }
     if (c.end == ContactEnd::Canceled) {
         line += u"; " + CanceledText(lookup, 1);
     }
@@ -96,23 +101,15 @@ std::u16string PointerDeviceLine(const TextLookup& lookup, const PointerDeviceFa
 
 } // namespace
 
-std::optional<ContactFigures> RateWitness(const std::vector<ContactFigures>& contacts,
-                                          double refreshHz) {
-    std::optional<ContactFigures> witness;
-    bool witnessFails = false;
-    for (const ContactFigures& c : contacts) {
-        const Verdict v = JudgeRate(c, refreshHz);
-        if (v == Verdict::NotTested) {
-            continue;
-        }
-        const bool fails = v == Verdict::Fail;
-        const bool lower = witness && *c.WorstRateHz() < *witness->WorstRateHz();
-        if (!witness || (fails && !witnessFails) || (fails == witnessFails && lower)) {
-            witness = c;
-            witnessFails = fails;
+ReportSection PenReportSection(const PenFigures& pens, const TextLookup& lookup) {
+    ReportSection section;
+    section.title = ItemOf(lookup, DiagText::PenNames, static_cast<size_t>(PenName::Title));
+    for (const PenRow& row : PenRows(pens, false, 0, lookup)) {
+        for (const PenFigureText& figure : row) {
+            section.lines.push_back(JudgedText(lookup, figure));
         }
     }
-    return witness;
+    return section;
 }
 
 std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts& facts,
@@ -183,18 +180,9 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
         out.Item(CanceledText(lookup, canceled));
     }
     // Every contact must keep the rate: one that does not fails the session.
-    if (const std::optional<ContactFigures> witness = RateWitness(contacts, refresh)) {
-        // Appended piece by piece: GCC 12 warns falsely on u"#" + a temporary.
-        std::u16string figure(u"#");
-        figure += FormatInteger(witness->id);
-        figure += u": ";
-        figure += RateText(lookup, *witness);
-        out.Judged(figure, BarText(lookup, Figure::Rate, refresh), JudgeRate(*witness, refresh));
-    } else {
-        out.Item(PatternOf(lookup, DiagText::Rate, {u"-", u"-"}) + u" " +
-                 BarText(lookup, Figure::Rate, refresh) + u" " +
-                 VerdictText(lookup, Verdict::NotTested));
-    }
+    const std::optional<ContactFigures> witness = RateWitness(contacts, refresh);
+    out.Judged(WitnessRateText(lookup, witness), BarText(lookup, Figure::Rate, refresh),
+               witness ? JudgeRate(*witness, refresh) : Verdict::NotTested);
     const std::optional<double> jitter = statistics.WorstJitterMm();
     out.Judged(jitter ? JitterText(lookup, *jitter) : PatternOf(lookup, DiagText::Jitter, {u"-"}),
                BarText(lookup, Figure::Jitter), JudgeJitter(jitter));

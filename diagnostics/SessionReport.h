@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagnostics/DiagnosticsText.h"
+#include "diagnostics/PenFigures.h"
 #include "diagnostics/PhysicalScale.h"
 #include "diagnostics/PointerFrames.h"
 #include "diagnostics/SampleClock.h"
@@ -61,10 +62,10 @@ std::u16string BuildSessionReport(const std::u16string& when, const SystemFacts&
                                   const std::vector<ReportSection>& extraSections = {},
                                   const TextLookup& lookup = DefaultTextLookup());
 
-// The worst-judged contact for the session's rate line: a failing one before any other, then
-// the one with the lowest worst rate. Nothing when no contact had enough reports.
-std::optional<ContactFigures> RateWitness(const std::vector<ContactFigures>& contacts,
-                                          double refreshHz);
+// The pen's section: the ranges it reported, its buttons seen, and each figure with its bar and
+// verdict, NOT TESTED where the session never produced it.
+ReportSection PenReportSection(const PenFigures& pens,
+                               const TextLookup& lookup = DefaultTextLookup());
 
 // UTF-8 with a byte-order mark, so that Notepad opens it as UTF-8.
 std::string ToUtf8File(const std::u16string& text);

@@ -37,6 +37,20 @@ std::u16string FormatPattern(const char16_t* pattern,
     return out;
 }
 
+std::u16string TextItem(const char16_t* text, size_t index) {
+    std::u16string item;
+    for (const char16_t* p = text; p != nullptr && *p != 0; ++p) {
+        if (*p != u'|') {
+            item += *p;
+        } else if (index-- == 0) {
+            return item;
+        } else {
+            item.clear();
+        }
+    }
+    return index == 0 ? item : std::u16string();
+}
+
 namespace {
 
 // The decimal digits of a whole, non-negative double, exactly: below 2^64 through an integer,

@@ -217,6 +217,40 @@ std::optional<double> RestWindow::Add(Point2 p, int64_t t) {
 
 // ---- ContactFigures
 
+bool ContactFigures::TakeReport(const TouchSample& sample, const PhysicalScale& scale) {
+    allowanceUs = std::max(allowanceUs, sample.timeResolutionUs);
+    const int64_t gap = sample.timeUs - lastUs;
+    if (reports == 0 || gap > 0) {
+        ++reportTimes;
+    }
+    bool framedGap = false;
+    if (reports > 0 && (gap > longestGapUs || reports == 1)) {
+        longestGapUs = std::max<int64_t>(gap, 0);
+        longestGapFrames.reset();
+        if (sample.framed && lastFrame) {
+            longestGapFrames = FrameGap{longestGapUs, *lastFrame, sample.frameId, id};
+            framedGap = true;
+        }
+    }
+    if (sample.framed) {
+        lastFrame = sample.frameId;
+    } else {
+        lastFrame.reset();
+    }
+    ++reports;
+    lastUs = sample.timeUs;
+    flags = sample.flags;
+    stuck = false;
+    clientX = sample.clientX;
+    clientY = sample.clientY;
+    screenX = sample.screenX;
+    screenY = sample.screenY;
+    if (scale.Known()) {
+        positionMm = Point2{scale.ToMmX(sample.screenX), scale.ToMmY(sample.screenY)};
+    }
+    return framedGap;
+}
+
 std::optional<double> ContactFigures::MeanRateHz() const {
     if (reportTimes < 2 || lastUs <= firstUs) {
         return std::nullopt;
@@ -330,37 +364,12 @@ void TouchStatistics::Add(const TouchSample& sample) {
     }
     Tracked& t = *found;
     ContactFigures& f = t.figures;
-    f.allowanceUs = std::max(f.allowanceUs, sample.timeResolutionUs);
-    const int64_t gap = sample.timeUs - f.lastUs;
-    if (f.reports == 0 || gap > 0) {
-        ++f.reportTimes;
+    if (f.TakeReport(sample, scale_) &&
+        (!longestFrameGap_ || f.longestGapUs > longestFrameGap_->us)) {
+        longestFrameGap_ = f.longestGapFrames;
     }
-    if (f.reports > 0 && (gap > f.longestGapUs || f.reports == 1)) {
-        f.longestGapUs = std::max<int64_t>(gap, 0);
-        f.longestGapFrames.reset();
-        if (sample.framed && f.lastFrame) {
-            f.longestGapFrames = FrameGap{f.longestGapUs, *f.lastFrame, sample.frameId, f.id};
-            if (!longestFrameGap_ || f.longestGapUs > longestFrameGap_->us) {
-                longestFrameGap_ = f.longestGapFrames;
-            }
-        }
-    }
-    if (sample.framed) {
-        f.lastFrame = sample.frameId;
-    } else {
-        f.lastFrame.reset();
-    }
-    ++f.reports;
-    f.lastUs = sample.timeUs;
-    f.flags = sample.flags;
-    f.stuck = false;
-    f.clientX = sample.clientX;
-    f.clientY = sample.clientY;
-    f.screenX = sample.screenX;
-    f.screenY = sample.screenY;
-    if (scale_.Known()) {
-        const Point2 mm{scale_.ToMmX(sample.screenX), scale_.ToMmY(sample.screenY)};
-        f.positionMm = mm;
+    if (scale_.Known() && f.positionMm) {
+        const Point2 mm = *f.positionMm;
         if (sample.widthPx > 0 && sample.heightPx > 0) {
             f.sizeMm = Point2{scale_.ToMmX(sample.widthPx), scale_.ToMmY(sample.heightPx)};
         }

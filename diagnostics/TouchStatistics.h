@@ -176,6 +176,10 @@ struct ContactFigures {
     bool palm = false;        // an input of it carried the palm flag: never counted as a finger
 
     bool Ended() const { return end != ContactEnd::Down; }
+    // Takes one report of the contact: its time into the rate's figures (two at one time are one
+    // report), its position and flags. Returns whether its longest gap grew with it to one
+    // between two frames.
+    bool TakeReport(const TouchSample& sample, const PhysicalScale& scale);
     // Times are whole microseconds: no allowance is below one.
     int64_t EffectiveAllowanceUs() const { return allowanceUs > 1 ? allowanceUs : 1; }
     // Report times less one over the span plus the allowance.

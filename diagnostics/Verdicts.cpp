@@ -20,28 +20,50 @@ bool RateMeanTooHigh(const ContactFigures& contact) {
     return contact.reportTimes >= kMinReportsForRate && mean && *mean > Bar::kMaxRateHz;
 }
 
-bool RateWorstTooLow(const ContactFigures& contact, double refreshHz) {
-    if (contact.reportTimes < kMinReportsForRate || !contact.WorstRateHz()) {
+namespace {
+
+bool TooFewReports(const ContactFigures& contact) {
+    return contact.reportTimes < kMinReportsForRate || !contact.WorstRateHz();
+}
+
+} // namespace
+
+bool GapBeyondFloor(const ContactFigures& contact, double floorHz) {
+    if (TooFewReports(contact)) {
         return false;
     }
-    const double periodUs = 1e6 / RateFloorHz(refreshHz);
     return static_cast<double>(contact.longestGapUs) >
-           periodUs + static_cast<double>(contact.EffectiveAllowanceUs());
+           1e6 / floorHz + static_cast<double>(contact.EffectiveAllowanceUs());
+}
+
+bool RateWorstTooLow(const ContactFigures& contact, double refreshHz) {
+    return GapBeyondFloor(contact, RateFloorHz(refreshHz));
+}
+
+Verdict JudgePenRate(const ContactFigures& contact, double) {
+    if (TooFewReports(contact)) {
+        return Verdict::NotTested;
+    }
+    return GapBeyondFloor(contact, PenBar::kMinRateHz) ? Verdict::Fail : Verdict::Pass;
 }
 
 Verdict JudgeRate(const ContactFigures& contact, double refreshHz) {
-    if (contact.reportTimes < kMinReportsForRate || !contact.WorstRateHz()) {
+    if (TooFewReports(contact)) {
         return Verdict::NotTested;
     }
     return RateMeanTooHigh(contact) || RateWorstTooLow(contact, refreshHz) ? Verdict::Fail
                                                                            : Verdict::Pass;
 }
 
-Verdict JudgeJitter(std::optional<double> jitterMm) {
-    if (!jitterMm) {
+Verdict JudgeAtMost(std::optional<double> value, double bar) {
+    if (!value) {
         return Verdict::NotTested;
     }
-    return *jitterMm <= Bar::kMaxJitterMm ? Verdict::Pass : Verdict::Fail;
+    return *value <= bar ? Verdict::Pass : Verdict::Fail;
+}
+
+Verdict JudgeJitter(std::optional<double> jitterMm) {
+    return JudgeAtMost(jitterMm, Bar::kMaxJitterMm);
 }
 
 Verdict JudgeSeparation(const std::optional<Separation>& closest) {
@@ -50,4 +72,23 @@ Verdict JudgeSeparation(const std::optional<Separation>& closest) {
 
 Verdict JudgeStuck(int64_t stuckContacts) {
     return stuckContacts == 0 ? Verdict::Pass : Verdict::Fail;
+}
+
+std::optional<ContactFigures> RateWitness(const std::vector<ContactFigures>& contacts,
+                                          double refreshHz, RateJudge judge) {
+    std::optional<ContactFigures> witness;
+    bool witnessFails = false;
+    for (const ContactFigures& c : contacts) {
+        const Verdict v = judge(c, refreshHz);
+        if (v == Verdict::NotTested) {
+            continue;
+        }
+        const bool fails = v == Verdict::Fail;
+        const bool lower = witness && *c.WorstRateHz() < *witness->WorstRateHz();
+        if (!witness || (fails && !witnessFails) || (fails == witnessFails && lower)) {
+            witness = c;
+            witnessFails = fails;
+        }
+    }
+    return witness;
 }

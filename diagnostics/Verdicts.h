@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "diagnostics/Bars.h"
 
@@ -25,8 +26,22 @@ Verdict JudgeContactCount(int64_t count);
 Verdict JudgeRate(const ContactFigures& contact, double refreshHz);
 bool RateMeanTooHigh(const ContactFigures& contact);
 bool RateWorstTooLow(const ContactFigures& contact, double refreshHz);
+// The rule both rates share: the contact's longest gap is longer than one period of floorHz plus
+// the allowance of its times. False while it has too few reports to tell.
+bool GapBeyondFloor(const ContactFigures& contact, double floorHz);
+// A pen's contact: its longest gap at most one period of 133 Hz plus the allowance; no ceiling.
+// The display's refresh rate plays no part.
+Verdict JudgePenRate(const ContactFigures& contact, double refreshHz = 0);
+// A figure at most its bar; not tested without one.
+Verdict JudgeAtMost(std::optional<double> value, double bar);
 Verdict JudgeJitter(std::optional<double> jitterMm);
 // Two contacts this close, centre to centre, were told apart: shown. Never seen that close: not
 // tested.
 Verdict JudgeSeparation(const std::optional<Separation>& closest);
 Verdict JudgeStuck(int64_t stuckContacts);
+// The worst-judged contact for a session's rate line, by the touch rates' bars or the pen's: a
+// failing one before any other, then the one with the lowest worst rate. Nothing when no contact
+// had enough reports.
+using RateJudge = Verdict (*)(const ContactFigures& contact, double refreshHz);
+std::optional<ContactFigures> RateWitness(const std::vector<ContactFigures>& contacts,
+                                          double refreshHz, RateJudge judge = JudgeRate);

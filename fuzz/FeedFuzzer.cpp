@@ -14,7 +14,7 @@
 #include "diagnostics/GhostWatch.h"
 #include "diagnostics/InputLog.h"
 #include "diagnostics/LineCheck.h"
-#include "diagnostics/PenContacts.h"
+#include "diagnostics/PenFigures.h"
 #include "diagnostics/PointerFrames.h"
 #include "diagnostics/Readout.h"
 #include "diagnostics/SampleClock.h"
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GhostWatch watch(5'000'000);
     watch.Start(0, {1, 2});
     PointerFrameLedger frames;
-    PenContacts pens;
+    PenFigures pens;
     pens.SetScale(scale);
 
     bool onPointer = false;
@@ -106,6 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sample.frameId = inputMs >> 8;
             sample.pointerFlags = inputMs;
             sample.pen = (pointer & 0x20) != 0;
+            // A pen's values, any the bytes give, reported or not as they say.
+            sample.reported = pointer >> 1;
+            sample.pressure = inputMs >> 16;
+            sample.tiltX = static_cast<int8_t>(inputMs >> 8);
+            sample.tiltY = static_cast<int8_t>(inputMs);
+            sample.rotation = inputMs >> 20;
+            sample.penFlags = kind >> 5;
         } else {
             sample.timeUs = clock.StampTouchInput(inputMs, arrival);
         }
@@ -132,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         log.Add(sample);
         if (sample.pen) {
             pens.Add(sample);
+            accuracy.Feed(sample);
             continue;
         }
         statistics.Add(sample);
@@ -150,6 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     context.clock = clock.Facts();
     context.input = {(setup & 0x40) ? InputChannel::PointerFrames : InputChannel::WmTouch,
                      frames.Counts(), pens.ContactCount()};
+    context.pens = &pens;
     const Readout readout = BuildReadout(statistics, context, diagtest::English());
     SystemFacts facts;
     facts.clock = clock.Facts();
@@ -159,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CheckSection checks[] = {AccuracyReport(accuracy, CheckTestText),
                                    LineReport(lines, CheckTestText),
                                    GhostReport(watch, CheckTestText)};
-    std::vector<ReportSection> sections;
+    std::vector<ReportSection> sections = {PenReportSection(pens, diagtest::English())};
     for (const CheckSection& check : checks) {
         sections.push_back({check.title, check.lines, check.verdict});
     }
@@ -170,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     const std::string csv = log.Csv();
-    if (report.empty() || csv.empty() || readout.header.empty() || checks[1].title.empty()) {
+    if (report.empty() || csv.empty() || readout.header.empty() || checks[1].title.empty() ||
+        sections[0].lines.empty() || (readout.penMark && !pens.Latest())) {
         std::abort();
     }
     return 0;

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "diagnostics/PointerFrames.h"
 #include "diagnostics/tests/CheckTestTexts.h"
 
 namespace {
@@ -124,6 +126,94 @@ TEST(AccuracyCheck, LandingsAreJudgedAgainstTheBarOfTheirTarget) {
         EXPECT_EQ(landing.withinBar, c.withinBar);
         EXPECT_DOUBLE_EQ(landing.bar, check.Targets()[c.target].inEdgeBand ? 2.0 : 1.0);
     }
+}
+
+TouchSample PenSample(int64_t t, double x, double y, uint32_t pointerFlags) {
+    TouchSample s;
+    s.timeUs = t;
+    s.id = 7;
+    s.pen = true;
+    s.channel = InputChannel::PointerFrames;
+    s.pointerFlags = pointerFlags;
+    s.flags = TouchFlagsOfPointer(pointerFlags, true, false);
+    s.clientX = x;
+    s.clientY = y;
+    return s;
+}
+
+// A pen's touch (dxMm, dyMm) from the current target, hovering (hxMm, hyMm) from it hoverUs
+// before it touches down (no hover: hoverUs < 0); it rests there 200 ms and lifts.
+void PenOff(AccuracyCheck& check, double dxMm, double dyMm, double hxMm = 0, double hyMm = 0,
+            int64_t hoverUs = -1) {
+    using namespace PointerFlag;
+    const AccuracyTarget& target = check.Targets()[check.Current()];
+    const double x = target.x + dxMm / kMmX;
+    const double y = target.y + dyMm / kMmY;
+    static int64_t t = 0;
+    t += 10'000'000;
+    if (hoverUs >= 0) {
+        // Coming down from afar: only the last hover before the touch counts.
+        check.Feed(PenSample(t - hoverUs - 30000, x + 200, y, InRange | Update));
+        check.Feed(PenSample(t - hoverUs, target.x + hxMm / kMmX, target.y + hyMm / kMmY,
+                             InRange | Update));
+    }
+    check.Feed(PenSample(t, x, y, InRange | InContact | Down));
+    for (int i = 1; i <= 40; ++i) {
+        check.Feed(PenSample(t + i * 5000, x, y, InRange | InContact | Update));
+    }
+    check.Feed(PenSample(t + 205000, x + 20, y, InRange | Up));
+    check.Feed(PenSample(t + 210000, x + 25, y, InRange | Update));
+}
+
+// A pen's landing has the pen's bar, 0.5 mm at every target, near the edges too; where it
+// hovered just before it touched down is judged against 1 mm, and fails the check too.
+TEST(AccuracyCheck, APensLandingAndItsHoverAgainstThePensBars) {
+    struct Case {
+        const char* what;
+        int target;
+        double dxMm;
+        double hxMm;
+        int64_t hoverUs;
+        bool withinBar;
+        std::optional<bool> hoverWithin;
+    } cases[] = {
+        {"0.4 mm off the centre passes", 0, 0.4, 0.3, 5000, true, true},
+        {"0.6 mm off the centre fails", 0, 0.6, 0.3, 5000, false, true},
+        {"0.6 mm off a corner fails too", 1, 0.6, 0.3, 5000, false, true},
+        {"hovering 1.2 mm off fails", 0, 0.4, 1.2, 5000, true, false},
+        {"hovering 0.9 mm off passes", 4, 0.0, -0.9, 5000, true, true},
+        {"a hover 150 ms before is none", 0, 0.4, 0.3, 150000, true, std::nullopt},
+        {"no hover reported", 0, 0.4, 0, -1, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AccuracyCheck check = LaptopCheck();
+        for (int i = 0; i < c.target; ++i) {
+            PenOff(check, 0, 0, 0, 0, 5000);
+        }
+        PenOff(check, c.dxMm, 0, c.hxMm, 0, c.hoverUs);
+        ASSERT_EQ(check.Current(), c.target + 1);
+        const AccuracyLanding& landing = check.Landings().back();
+        EXPECT_TRUE(landing.pen);
+        EXPECT_NEAR(landing.offset, std::fabs(c.dxMm), 1e-9);
+        EXPECT_DOUBLE_EQ(landing.bar, 0.5);
+        EXPECT_EQ(landing.withinBar, c.withinBar);
+        ASSERT_EQ(landing.hover.has_value(), c.hoverWithin.has_value());
+        if (landing.hover) {
+            EXPECT_NEAR(landing.hover->offset, std::fabs(c.hxMm), 1e-9);
+            EXPECT_DOUBLE_EQ(landing.hover->bar, 1.0);
+            EXPECT_EQ(landing.hover->withinBar, *c.hoverWithin);
+        }
+    }
+    // A finger 0.6 mm off passes where a pen fails; a hover off its bar fails the whole check.
+    AccuracyCheck check = LaptopCheck();
+    TouchOff(check, 0.6, 0);
+    EXPECT_TRUE(check.Landings()[0].withinBar);
+    EXPECT_FALSE(check.Landings()[0].pen);
+    while (!check.Done()) {
+        PenOff(check, 0.2, 0, check.Current() == 5 ? 1.5 : 0.2, 0, 5000);
+    }
+    EXPECT_FALSE(check.Summary().pass);
 }
 
 TEST(AccuracyCheck, TheRestingPointBeforeTheLiftCountsAndOnlyTheCurrentTarget) {
@@ -366,6 +456,22 @@ TEST(AccuracyCheck, ReportListsEveryTargetAndTheVerdict) {
               "t2 2.0, 2.0 mm -> 5.0, 2.0 mm d(+3.0, 0.0) mm 3.0 mm bar 2.0 mm FAIL");
     EXPECT_EQ(Narrow(report.lines[13]), "max 3.0 mm mean (+3.0, 0.0) mm FAIL");
     EXPECT_EQ(Narrow(report.lines[14]), "calibrate");
+
+    // With a pen's landings the offsets have two decimals, and each its hover.
+    AccuracyCheck pen = LaptopCheck();
+    PenOff(pen, 0.4, 0, 0.8, 0, 5000);
+    PenOff(pen, 0.6, 0);
+    const CheckSection penReport = AccuracyReport(pen, CheckTestText);
+    ASSERT_EQ(penReport.lines.size(), 3u);
+    EXPECT_EQ(Narrow(penReport.lines[1]),
+              "t1 172.00, 97.00 mm -> 172.40, 97.00 mm d(+0.40, 0.00) mm 0.40 mm bar 0.50 mm PASS; "
+              "pen, hovering 172.80, 97.00 mm: 0.80 mm (bar 1.00 mm) PASS");
+    EXPECT_EQ(Narrow(penReport.lines[2]),
+              "t2 2.00, 2.00 mm -> 2.60, 2.00 mm d(+0.60, 0.00) mm 0.60 mm bar 0.50 mm FAIL; "
+              "pen, hovering - (bar 1.00 mm) NOT TESTED");
+    EXPECT_EQ(Narrow(HoverLabel(pen, 0, CheckTestText)), "hovering 0.80 mm");
+    EXPECT_EQ(Narrow(LandingLabel(pen, 1, CheckTestText)), "0.60 mm");
+    EXPECT_EQ(Narrow(HoverLabel(pen, 1, CheckTestText)), "");
 }
 
 } // namespace

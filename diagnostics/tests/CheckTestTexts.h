@@ -58,6 +58,12 @@ inline const char16_t* CheckTestText(StringId id) {
         return u"%1 of %2 targets";
     case PalmFlag:
         return u"palm";
+    case PenNames:
+        return u"in contact|hovering|out of range";
+    case PenWord:
+        return u"pen";
+    case BarOf:
+        return u"(bar %1)";
     case NotTested:
         return u"NOT TESTED";
     case LinePrompt:

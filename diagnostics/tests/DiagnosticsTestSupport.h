@@ -66,6 +66,11 @@ inline const std::map<int32_t, std::u16string>& EnglishTexts() {
         {20, u"longest frame gap %1 ms, frames %2 to %3"},
         {21, u"canceled by the system %1"},
         {22, u"the digitizer's extent, %1 \u00d7 %2 mm"},
+        {23, u"in contact|hovering|out of range|hover seen|no hover seen|the tip never reported "
+             u"contact: hover only|Pen|stuck at %1"},
+        {24, u"pressure sweep: %1 levels, rose slowly over %2 %%, largest step %3 %%"},
+        {25, u"back to 0 at lift: %1 of %2"},
+        {26, u"Press the tip slowly from light to hard (about 5 s), then lift"},
     };
     return texts;
 }
@@ -100,6 +105,10 @@ inline std::string Narrow(const std::u16string& text) {
             out += ">=";
         } else if (c == u'\u00d7') {
             out += "x";
+        } else if (c == u'\u2026') {
+            out += "...";
+        } else if (c == u'\u00b0') {
+            out += "deg";
         } else {
             out += "?";
         }

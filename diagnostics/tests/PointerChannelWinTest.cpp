@@ -415,7 +415,9 @@ TEST_F(PointerChannelTest, APenAmongFingersIsKeptApart) {
 
     const auto [report, csv] = Report(L"pen");
     EXPECT_NE(report.find("pen contacts 1"), std::string::npos) << report;
-    EXPECT_NE(report.find("\r\n  #9 at 825, 500 px " + Mm(825, 500) + " pen\r\n"),
+    // Its rate against the pen's bar, 133 Hz.
+    EXPECT_NE(report.find("\r\n  #9 at 825, 500 px " + Mm(825, 500) +
+                          " pen; 125.0 Hz mean, 125.0 Hz worst (bar \xE2\x89\xA5 133 Hz) FAIL\r\n"),
               std::string::npos)
         << report;
     EXPECT_NE(report.find("\r\n  palm contacts 1\r\n"), std::string::npos);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "diagnostics/PenContacts.h"
 #include "diagnostics/PhysicalScale.h"
 #include "diagnostics/tests/DiagnosticsTestSupport.h"
 
@@ -142,45 +141,6 @@ TEST(PhysicalScale, FromTheDigitizersExtent) {
     EXPECT_FALSE(ScaleFromDigitizer(34416, 19359, 0, 1080).Known());
     EXPECT_FALSE(ScaleFromDigitizer(3, 2, 1920, 1080).Known());
     EXPECT_FALSE(ScaleFromDigitizer(1e9, 1e9, 1920, 1080).Known());
-}
-
-TouchSample Pen(int64_t t, uint32_t id, double x, uint32_t pointerFlags) {
-    TouchSample s = Sample(t, id, x, 300, TouchFlagsOfPointer(pointerFlags, true, false));
-    s.channel = InputChannel::PointerFrames;
-    s.pen = true;
-    s.pointerFlags = pointerFlags;
-    return s;
-}
-
-// A pen hovers, touches down, moves, lifts and hovers again; a second stroke is canceled. Each
-// touch-down is one contact; hovering belongs to none.
-TEST(PenContacts, ContactsFromTouchDownToLiftAndHoveringApart) {
-    using namespace PointerFlag;
-    PenContacts pens;
-    pens.SetScale(ScaleFromDpi(254, 254));
-    pens.Add(Pen(0, 3, 100, InRange | Update));
-    pens.Add(Pen(5000, 3, 100, InRange | InContact | Down));
-    pens.Add(Pen(10000, 3, 120, InRange | InContact | Update));
-    pens.Add(Pen(15000, 3, 140, InRange | Up));
-    pens.Add(Pen(20000, 3, 150, InRange | Update));
-    pens.Add(Pen(25000, 3, 150, InRange | InContact | Down));
-    pens.Add(Pen(30000, 3, 150, Canceled | Up));
-    EXPECT_EQ(pens.ContactCount(), 2);
-    EXPECT_EQ(pens.InputCount(), 7);
-    EXPECT_EQ(pens.HoverInputs(), 2);
-    const std::vector<ContactFigures> list = pens.List();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].end, ContactEnd::Lifted);
-    EXPECT_EQ(list[0].reports, 3);
-    EXPECT_EQ(list[0].clientX, 140);
-    EXPECT_NE(list[0].flags & TouchFlag::Pen, 0u);
-    ASSERT_TRUE(list[0].positionMm);
-    EXPECT_NEAR(list[0].positionMm->x, 14.0, 1e-9);
-    EXPECT_EQ(list[1].end, ContactEnd::Canceled);
-    // In contact without a touch-down: a lost down must not hide the contact.
-    pens.Add(Pen(40000, 4, 200, InRange | InContact | Update));
-    EXPECT_EQ(pens.ContactCount(), 3);
-    EXPECT_FALSE(pens.List().back().Ended());
 }
 
 } // namespace

@@ -35,6 +35,31 @@ TEST(TextPattern, PlacesTakeTheirValuesAndFaultyPatternsStayReadable) {
     EXPECT_EQ(FormatPattern(nullptr, {u"a"}), u"");
 }
 
+// A list of names under one id: a translation with fewer items gives nothing for the missing
+// ones, never a neighbour's name.
+TEST(TextPattern, ItemsOfAListOfNames) {
+    struct Case {
+        const char16_t* text;
+        size_t index;
+        const char* expected;
+    } cases[] = {
+        {u"in contact|hovering|out of range", 0, "in contact"},
+        {u"in contact|hovering|out of range", 1, "hovering"},
+        {u"in contact|hovering|out of range", 2, "out of range"},
+        {u"in contact|hovering|out of range", 3, ""},
+        {u"a||c", 1, ""},
+        {u"a||c", 2, "c"},
+        {u"only", 0, "only"},
+        {u"", 0, ""},
+        {u"trailing|", 1, ""},
+        {nullptr, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(Narrow(TextItem(c.text, c.index)), c.expected) << c.index;
+    }
+}
+
 TEST(TextPattern, NumbersRoundHalfAwayFromZeroWithoutNegativeZero) {
     EXPECT_EQ(FormatFixed(1.25, 1), u"1.3");
     EXPECT_EQ(FormatFixed(-1.25, 1), u"-1.3");

@@ -388,25 +388,34 @@ void DrawAccuracyCheck(HDC dc, int width, int height, const AccuracyCheck& check
         return;
     }
 
-    const std::u16string unit = UnitText(check.InMillimetres(), lookup);
+    const auto colourOf = [](bool within) {
+        return within ? CheckColour::WithinBar : CheckColour::BeyondBar;
+    };
     for (size_t i = 0; i < targets.size(); ++i) {
         const AccuracyTarget& target = targets[i];
         const AccuracyLanding& landing = check.Landings()[i];
-        const COLORREF colour = landing.withinBar ? CheckColour::WithinBar : CheckColour::BeyondBar;
+        const COLORREF colour = colourOf(landing.withinBar);
         const int x = static_cast<int>(target.x);
         const int y = static_cast<int>(target.y);
         DrawCrosshair(dc, x, y, arm / 2, CheckColour::GridLine);
         DrawArrow(dc, target.x, target.y, target.x + kArrowScale * (landing.x - target.x),
                   target.y + kArrowScale * (landing.y - target.y), colour);
-        // The offset beside the target, on the side toward the middle of the screen.
-        const std::u16string label = FormatFixed(landing.offset, 1) + u" " + unit;
+        // The offset beside the target, on the side toward the middle of the screen; a pen's
+        // hover below it, where the hover is marked as a ring, as far out as the landing.
         const bool right = x < width / 2;
         const bool below = y < height / 2;
-        const RECT box{right ? x + arm / 2 : 0, below ? y + arm / 2 : y - arm / 2 - textHeight,
-                       right ? width : x - arm / 2,
-                       below ? y + arm / 2 + textHeight * 2 : y - arm / 2};
-        DrawShadowed(dc, label, box, (right ? DT_LEFT : DT_RIGHT) | DT_SINGLELINE | DT_NOPREFIX,
-                     colour);
+        RECT box{right ? x + arm / 2 : 0, below ? y + arm / 2 : y - arm / 2 - textHeight,
+                 right ? width : x - arm / 2, below ? y + arm / 2 + textHeight * 2 : y - arm / 2};
+        const UINT format = (right ? DT_LEFT : DT_RIGHT) | DT_SINGLELINE | DT_NOPREFIX;
+        DrawShadowed(dc, LandingLabel(check, i, lookup), box, format, colour);
+        if (const std::optional<AccuracyHover>& hover = landing.hover) {
+            const COLORREF hoverColour = colourOf(hover->withinBar);
+            const double hx = target.x + kArrowScale * (hover->x - target.x);
+            const double hy = target.y + kArrowScale * (hover->y - target.y);
+            DrawCrosshair(dc, static_cast<int>(hx), static_cast<int>(hy), 6, hoverColour, 2);
+            OffsetRect(&box, 0, below ? textHeight : -textHeight);
+            DrawShadowed(dc, HoverLabel(check, i, lookup), box, format, hoverColour);
+        }
     }
     // The summary between the upper halfway targets and the centre.
     const AccuracySummary summary = check.Summary();

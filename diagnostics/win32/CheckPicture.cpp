@@ -73,10 +73,12 @@ void DrawLine(HDC dc, int x0, int y0, int x1, int y1) {
     LineTo(dc, x1, y1);
 }
 
-void DrawCrosshair(HDC dc, int x, int y, int arm, COLORREF colour) {
-    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
+void DrawCrosshair(HDC dc, int x, int y, int arm, COLORREF colour, int width, bool filled) {
+    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, width, colour));
+    ScopedGdiObject<HBRUSH> fill(filled ? CreateSolidBrush(colour) : nullptr);
     ScopedSelect selectedPen(dc, pen.Get());
-    ScopedSelect selectedBrush(dc, GetStockObject(NULL_BRUSH));
+    ScopedSelect selectedBrush(dc, fill ? static_cast<HGDIOBJ>(fill.Get())
+                                        : GetStockObject(NULL_BRUSH));
     DrawLine(dc, x - arm, y, x + arm + 1, y);
     DrawLine(dc, x, y - arm, x, y + arm + 1);
     const int ring = arm / 2;

@@ -31,7 +31,9 @@ std::u16string UnitText(bool millimetres, CheckLookup lookup);
 
 // A line with the current pen; LineTo leaves out the end pixel.
 void DrawLine(HDC dc, int x0, int y0, int x1, int y1);
-// Two lines through (x, y) with a ring around it, each line one pixel further so its end shows.
-void DrawCrosshair(HDC dc, int x, int y, int arm, COLORREF colour);
+// Two lines through (x, y) with a ring around it, each line one pixel further so its end shows;
+// a pen this wide, the ring filled where asked. Every pixel lies within arm + 2 * width of (x, y).
+void DrawCrosshair(HDC dc, int x, int y, int arm, COLORREF colour, int width = 1,
+                   bool filled = false);
 
 } // namespace CheckPicture

@@ -107,6 +107,20 @@ void FeedShownCheck(const TouchSample& sample) {
     // every touch message invalidates the whole window (RedrawTouchFrameInFull below).
 }
 
+// A pen lands on the accuracy check's targets; the other checks are the fingers'. Its messages
+// bring no WM_TOUCH to repaint the window: a landing or a refusal asks for it here.
+void FeedPen(const TouchSample& sample) {
+    if (shown != GuidedCheck::Accuracy) {
+        return;
+    }
+    const size_t landed = accuracy.Landings().size();
+    const bool refused = accuracy.LastRefused();
+    accuracy.Feed(sample);
+    if (accuracy.Landings().size() != landed || accuracy.LastRefused() != refused) {
+        InvalidateRect(checkWindow, nullptr, FALSE);
+    }
+}
+
 // The contacts down when the input was lost end in the watch too: none stays down to its end,
 // and none comes back as a ghost.
 void InputLost() {
@@ -124,6 +138,7 @@ void Hook() {
     }
     hooked = true;
     AddDiagnosticsSampleListener(FeedShownCheck);
+    AddDiagnosticsPenListener(FeedPen);
     AddDiagnosticsInputLostListener(InputLost);
     AddDiagnosticsReportSource(ReportSections, {kGridPictureSuffix});
 }

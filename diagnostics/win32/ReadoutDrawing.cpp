@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "diagnostics/win32/CheckPicture.h"
 #include "platform/Gdi.h"
 #include "platform/WideText.h"
 #include "touch/ContactTable.h"
@@ -16,6 +17,16 @@ void AddBox(HRGN area, HRGN scratch, const RECT& box) {
 
 } // namespace
 
+RECT PenMarkBox(const Readout::PenMark& mark) {
+    const int r = mark.arm + 2 * kPenMarkWidth;
+    return {mark.x - r, mark.y - r, mark.x + r + 1, mark.y + r + 1};
+}
+
+void DrawPenMark(HDC dc, const Readout::PenMark& mark) {
+    CheckPicture::DrawCrosshair(dc, mark.x, mark.y, mark.arm, kPenMarkColour, kPenMarkWidth,
+                                mark.filled);
+}
+
 ReadoutPainter::~ReadoutPainter() {
     if (font_) {
         DeleteObject(font_);
@@ -23,8 +34,9 @@ ReadoutPainter::~ReadoutPainter() {
 }
 
 bool ReadoutPainter::Item::operator==(const Item& other) const {
-    if (ring != other.ring || x != other.x || y != other.y || alignRight != other.alignRight ||
-        !EqualRect(&box, &other.box) || runs.size() != other.runs.size()) {
+    if (shape != other.shape || x != other.x || y != other.y || alignRight != other.alignRight ||
+        filled != other.filled || arm != other.arm || !EqualRect(&box, &other.box) ||
+        runs.size() != other.runs.size()) {
         return false;
     }
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -69,7 +81,7 @@ void ReadoutPainter::Layout(HDC dc, const ReadoutLine& line, Item& item) const {
     if (item.font == fontGeneration_) {
         before.swap(item.runs);
     }
-    item.ring = false;
+    item.shape = Shape::Line;
     item.font = fontGeneration_;
     item.x = line.x;
     item.y = line.y;
@@ -104,7 +116,7 @@ void ReadoutPainter::Prepare(HDC dc, const Readout& readout, uint64_t serial) {
     if (preparedValid_ && serial == preparedSerial_) {
         return;
     }
-    const size_t count = readout.lines.size() + readout.stuck.size();
+    const size_t count = readout.lines.size() + readout.stuck.size() + (readout.penMark ? 1 : 0);
     prepared_.resize(count);
     {
         ScopedSelect font(dc, font_);
@@ -117,10 +129,20 @@ void ReadoutPainter::Prepare(HDC dc, const Readout& readout, uint64_t serial) {
     for (size_t i = 0; i < readout.stuck.size(); ++i) {
         Item& ring = prepared_[readout.lines.size() + i];
         ring = Item{};
-        ring.ring = true;
+        ring.shape = Shape::Ring;
         ring.x = readout.stuck[i].x;
         ring.y = readout.stuck[i].y;
         ring.box = {ring.x - r, ring.y - r, ring.x + r, ring.y + r};
+    }
+    if (readout.penMark) {
+        Item& mark = prepared_.back();
+        mark = Item{};
+        mark.shape = Shape::PenMark;
+        mark.x = readout.penMark->x;
+        mark.y = readout.penMark->y;
+        mark.filled = readout.penMark->filled;
+        mark.arm = readout.penMark->arm;
+        mark.box = PenMarkBox(*readout.penMark);
     }
     preparedSerial_ = serial;
     preparedValid_ = true;
@@ -160,9 +182,13 @@ void ReadoutPainter::AddChanges(HRGN area) const {
 }
 
 void ReadoutPainter::DrawItem(HDC dc, const Item& item) {
-    if (item.ring) {
+    if (item.shape == Shape::Ring) {
         const int r = ContactRadius + kStuckRingWidth;
         Ellipse(dc, item.x - r, item.y - r, item.x + r, item.y + r);
+        return;
+    }
+    if (item.shape == Shape::PenMark) {
+        DrawPenMark(dc, {item.x, item.y, item.filled, item.arm});
         return;
     }
     // A single run right-aligned: the text alignment does the measuring.
@@ -203,7 +229,7 @@ void ReadoutPainter::Draw(HDC dc, HRGN area) {
             if (area && !RectInRegion(area, &item.box)) {
                 continue;
             }
-            if (item.ring && !pen) {
+            if (item.shape == Shape::Ring && !pen) {
                 pen.Reset(CreatePen(PS_SOLID, kStuckRingWidth, kReadoutBadColour));
                 selectedPen.emplace(dc, pen.Get());
                 hollow.emplace(dc, GetStockObject(NULL_BRUSH));

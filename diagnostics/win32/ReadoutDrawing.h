@@ -1,7 +1,7 @@
 #pragma once
-// Draws the readout's lines and stuck rings over the touch picture and keeps what it drew, so
-// that a frame draws again only where the readout changed: text output costs far more per call
-// under Wine than the rest of a frame.
+// Draws the readout's lines, stuck rings and the pen's cross-hair over the touch picture and keeps
+// what it drew, so that a frame draws again only where the readout changed: text output costs far
+// more per call under Wine than the rest of a frame.
 
 #include <windows.h>
 
@@ -15,6 +15,14 @@ inline constexpr COLORREF kReadoutTextColour = RGB(235, 235, 235);
 inline constexpr COLORREF kReadoutBadColour = RGB(255, 70, 70);
 // A stuck contact's ring: this wide, just outside its circle.
 inline constexpr int kStuckRingWidth = 4;
+// The pen's cross-hair.
+inline constexpr COLORREF kPenMarkColour = RGB(255, 210, 0);
+inline constexpr int kPenMarkWidth = 2;
+
+// Draws the pen's cross-hair, its ring filled in contact. Every pixel it sets lies within
+// PenMarkBox.
+void DrawPenMark(HDC dc, const Readout::PenMark& mark);
+RECT PenMarkBox(const Readout::PenMark& mark);
 
 class ReadoutPainter {
   public:
@@ -47,11 +55,14 @@ class ReadoutPainter {
         bool bad = false;
         int width = 0; // measured only where the line needs it
     };
+    enum class Shape : uint8_t { Line, Ring, PenMark };
     struct Item {
-        bool ring = false; // a stuck contact's ring, else a line
+        Shape shape = Shape::Line; // a line, a stuck contact's ring or the pen's cross-hair
         int x = 0;
         int y = 0;
         bool alignRight = false;
+        bool filled = false; // of the cross-hair
+        int arm = 0;
         std::vector<Run> runs;
         int font = -1; // the font generation it was laid out in
         RECT box{};

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "diagnostics/TextPattern.h"
 #include "platform/LateBound.h"
 #include "platform/WideText.h"
 #include "touch/win32/PointerInput.h"
@@ -93,7 +94,7 @@ std::u16string DeviceTypeName(POINTER_DEVICE_TYPE type) {
     if (value >= 1 && value <= 4) {
         return kNames[value - 1];
     }
-    return u"POINTER_DEVICE_TYPE " + ToUtf16(std::to_wstring(value));
+    return u"POINTER_DEVICE_TYPE " + FormatInteger(value);
 }
 
 } // namespace

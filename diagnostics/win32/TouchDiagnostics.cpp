@@ -9,7 +9,7 @@
 #include "diagnostics/InputLog.h"
 #include "diagnostics/InterruptedContacts.h"
 #include "diagnostics/ReadoutSchedule.h"
-#include "diagnostics/PenContacts.h"
+#include "diagnostics/PenFigures.h"
 #include "diagnostics/PointerFrames.h"
 #include "diagnostics/SampleClock.h"
 #include "diagnostics/TextPattern.h"
@@ -41,7 +41,7 @@ struct Session {
     bool scaleMeasured = false;
     InputChannel channel = InputChannel::WmTouch;
     PointerFrameLedger frames;
-    PenContacts pens;
+    PenFigures pens;
     std::vector<DeviceSeen> devices;
 };
 
@@ -88,6 +88,9 @@ struct DueReadout {
     bool valid = false;
 };
 DueReadout due;
+// The pen moved since its cross-hair was drawn: the cross-hair follows every report, its lines
+// the readout's schedule.
+bool penMoved = false;
 
 Session& Current() {
     if (!session) {
@@ -175,7 +178,11 @@ const DueReadout& ReadoutDue(HDC dc, int width, int height) {
         due.height = height;
         due.lineHeight = readoutLineHeight;
         due.valid = true;
+    } else if (penMoved) {
+        due.readout.penMark = PenMarkAt(Current().pens, NowUs());
+        ++due.serial;
     }
+    penMoved = false;
     return due;
 }
 
@@ -273,6 +280,7 @@ bool FeedTouchSample(Session& s, const TouchSample& sample) {
 bool FeedPenSample(Session& s, const TouchSample& sample) {
     s.log.Add(sample);
     s.pens.Add(sample);
+    penMoved = true;
     for (const TouchSampleListener& listener : penListeners) {
         listener(sample);
     }
@@ -535,6 +543,9 @@ void DiagnosticsFeedPointerMessage(HWND window, const PointerMessage& message) {
     }
     s.frames.EndMessage();
     ScheduleReadout(window, comingOrGoing);
+    if (pen && readoutOn) {
+        RefreshTouchFrame(window);
+    }
 }
 
 void AddDiagnosticsPenListener(TouchSampleListener listener) {
@@ -619,6 +630,7 @@ Readout CurrentDiagnosticsReadout(int width, int height) {
     context.system = touchSettings;
     context.clock = s.clock.Facts();
     context.input = ChannelFacts{s.channel, s.frames.Counts(), s.pens.ContactCount()};
+    context.pens = &s.pens;
     return BuildReadout(s.statistics, context);
 }
 
@@ -691,6 +703,9 @@ std::optional<std::wstring> WriteDiagnosticsReport(HWND window) {
             continue;
         }
         std::vector<ReportSection> extra;
+        if (s.pens.InputCount() > 0) {
+            extra.push_back(PenReportSection(s.pens));
+        }
         std::vector<ReportFile> files;
         for (const ReportSectionSource& source : reportSources) {
             ReportPart part = source(name);
@@ -801,6 +816,7 @@ void SetDiagnosticsReportFileWritten(std::function<void(const std::wstring&)> wr
 void ResetDiagnostics() {
     delete session;
     session = nullptr;
+    penMoved = false;
     monitorSeen.reset();
     schedule.Changed();
 }

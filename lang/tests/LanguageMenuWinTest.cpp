@@ -550,7 +550,7 @@ TEST_F(LanguageMenuTest, LoadingATranslationFileSwitchesTheLookupAndReportsItsCo
     }
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.caption, L"Translate");
-    // 112 of the reference's 114 non-empty texts.
+    // 116 of the reference's 118 non-empty texts.
     EXPECT_EQ(box.text, L"98 %\n\nmiss:\n16=Screen \n17=Window \n");
     EXPECT_TRUE(FileStringsActive.load());
     EXPECT_EQ(std::u16string(LookupString(40)), u"DE " + std::u16string(LanguageStrings[1][40]));
@@ -621,7 +621,7 @@ TEST_F(LanguageMenuTest, LoadFromFileInTheMenuPicksAFileAndRepaints) {
     ASSERT_TRUE(dialog) << "no open-file dialog";
     ASSERT_TRUE(box.shown) << "no report";
     EXPECT_EQ(box.caption, L"Translate");
-    // 2 of the reference's 114 non-empty texts.
+    // 2 of the reference's 118 non-empty texts.
     EXPECT_EQ(box.text.rfind(L"1 %\n\nmiss:\n0=01.JAN.2025\n1=Line %1 of %2: ", 0), 0u) << box.text;
     EXPECT_EQ(std::u16string(LookupString(16)), u"Bildschirm ");
     EXPECT_EQ(std::u16string(LookupString(40)), u"str:40?");

@@ -166,13 +166,13 @@ TEST_F(RealArchive, ReferenceLanguageStrings) {
     ASSERT_NE(LanguageStrings[1][54], nullptr);
     EXPECT_NE(LanguageStrings[1][54][0], 0);
     // The diagnostics' texts: the touch figures (100..127, 30..39, 7..9, 12..15, 18..22), the
-    // coverage grid and ghost watch (74..89, 10, 11), the accuracy check (93..98, 65..69) and the
-    // line check (1..3, 5, 6), every one with words.
+    // pen's (23..26), the coverage grid and ghost watch (74..89, 10, 11), the accuracy check
+    // (93..98, 65..69) and the line check (1..3, 5, 6), every one with words.
     int figures = 0;
     for (int id = 0; id < kStringSlots; ++id) {
         if ((id >= 100 && id <= 127) || (id >= 30 && id <= 39) || (id >= 74 && id <= 89) ||
             (id >= 93 && id <= 98) || (id >= 65 && id <= 69) || (id >= 1 && id <= 9 && id != 4) ||
-            (id >= 10 && id <= 15) || (id >= 18 && id <= 22)) {
+            (id >= 10 && id <= 15) || (id >= 18 && id <= 26)) {
             ASSERT_NE(LanguageStrings[1][id], nullptr) << id;
             EXPECT_NE(LanguageStrings[1][id][0], 0) << id;
             ++figures;

@@ -288,12 +288,12 @@ TEST_F(TranslationTools, EmptyAndEmptiedEntriesCountAsMissing) {
     ASSERT_NE(FileStrings[16].load(), nullptr);
     EXPECT_EQ(FileStrings[16].load()[0], 0);
 
-    // An empty file lists all 114 wanted ids: nine lines (the ninth is 9, "lifts lost %1"), the
-    // dots, then the other 105.
+    // An empty file lists all 118 wanted ids: nine lines (the ninth is 9, "lifts lost %1"), the
+    // dots, then the other 109.
     const std::u16string report = ApplyTranslationText(u"");
     const std::u16string expectedTail =
         u"%1\n........\n"
-        u"10,11,12,13,14,15,16,17,18,19,20,21,22,30,31,32,33,34,35,"
+        u"10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,30,31,32,33,34,35,"
         u"36,37,38,39,40,41,42,44,45,47,48,49,50,51,52,53,54,55,56,60,61,62,63,"
         u"65,66,67,68,69,70,71,72,73,74,75,76,77,78,79,80,81,82,83,84,85,86,87,"
         u"88,89,90,91,92,93,94,95,96,97,98,100,101,102,103,104,105,106,107,108,"

@@ -70,6 +70,9 @@ void DrawReferenceReadout(HDC dc, HFONT font, const Readout& readout) {
     for (const Readout::Mark& m : readout.stuck) {
         Ellipse(dc, m.x - r, m.y - r, m.x + r, m.y + r);
     }
+    if (readout.penMark) {
+        DrawPenMark(dc, *readout.penMark);
+    }
 }
 
 void DrawCircles(HDC dc, const ContactTable& table) {
@@ -163,6 +166,18 @@ TEST(ReadoutPainterTest, DrawingOnlyWhatChangedGivesThePixelsOfTheWholeReadoutDr
     stuck.stuck = {{700, 300}};
     steps.push_back({"a ring over overlapping circles, one line less", stuck});
     steps.push_back({"ring gone, lines back", first});
+    // The pen's cross-hair: hovering over a circle and a line, then in contact, pressing, moved
+    // a pixel, and gone.
+    Readout pen = first;
+    pen.penMark = Readout::PenMark{710, 262, false, kPenMarkArm};
+    steps.push_back({"a hovering pen's cross-hair", pen});
+    pen.penMark = Readout::PenMark{710, 262, true, kPenMarkArm};
+    steps.push_back({"the pen in contact", pen});
+    pen.penMark->arm = kPenMarkMaxArm;
+    steps.push_back({"pressing hard", pen});
+    pen.penMark->x += 1;
+    steps.push_back({"moved a pixel", pen});
+    steps.push_back({"out of range", first});
     steps.push_back({"readout off", Readout{}, false});
 
     Canvas drawn(kWidth, kHeight);
@@ -199,6 +214,18 @@ TEST(ReadoutPainterTest, DrawingOnlyWhatChangedGivesThePixelsOfTheWholeReadoutDr
         DrawReferenceReadout(reference.Dc(), painter.Font(), step.readout);
         const touchcheck::Difference d = Differ(drawn, reference);
         EXPECT_EQ(d.pixels, 0) << "first at " << d.first;
+        if (step.readout.penMark) {
+            // The cross-hair is there, its ring filled in contact.
+            const Readout::PenMark& m = *step.readout.penMark;
+            int yellow = 0;
+            for (int y = m.y - m.arm; y <= m.y + m.arm; ++y) {
+                for (int x = m.x - m.arm; x <= m.x + m.arm; ++x) {
+                    yellow += drawn.At(x, y) == 0xFFD200;
+                }
+            }
+            EXPECT_GT(yellow, 4 * m.arm);
+            EXPECT_EQ(drawn.At(m.x + 2, m.y + 2) == 0xFFD200, m.filled);
+        }
     }
     // Red and white both made it into the picture, and text over a circle.
     touchcheck::DrawReference(reference.Dc(), kWidth, kHeight, table);

@@ -63,7 +63,7 @@ int64_t SampleClock::StampTouchInput(uint32_t inputTimeMs, int64_t arrivalUs) {
 }
 
 int64_t SampleClock::Stamp(std::optional<int64_t> inputUs, int64_t inputResolutionUs,
-                           int64_t arrivalUs) {
+                           int64_t arrivalUs, Trailing trailing) {
     const bool newMessage = !started_ || arrivalUs != lastArrival_;
     if (source_ == TimeSource::InputTime) {
         if (!inputUs) {
@@ -94,6 +94,12 @@ int64_t SampleClock::Stamp(std::optional<int64_t> inputUs, int64_t inputResoluti
     }
     int64_t stamp = source_ == TimeSource::InputTime ? base_ + latestInput_ - firstInput_
                                                      : arrivalUs + arrivalOffset_;
+    if (trailing == Trailing::Kept && source_ == TimeSource::InputTime && started_ &&
+        *inputUs < latestInput_) {
+        // Not before the session's time when this source began; the clock's own time, the
+        // latest, stays where it is.
+        return std::max(base_, base_ + *inputUs - firstInput_);
+    }
     // Never back in time, so no gap is negative.
     if (started_ && stamp < lastStamp_) {
         stamp = lastStamp_;

@@ -58,7 +58,12 @@ class SampleClock {
     // arrivalUs. Inputs of one message share their arrival time.
     int64_t StampTouchInput(uint32_t inputTimeMs, int64_t arrivalUs);
     // An input time in microseconds of its source, which is this coarse (0: exact), or none.
-    int64_t Stamp(std::optional<int64_t> inputUs, int64_t inputResolutionUs, int64_t arrivalUs);
+    // With Trailing::Kept, a time a little behind the latest is given as it is: where devices
+    // share one counter (the pointer frames' PerformanceCount) and each device's frames come in
+    // order, such a time is another device's frame read after this one's, not a step back.
+    enum class Trailing { Pinned, Kept };
+    int64_t Stamp(std::optional<int64_t> inputUs, int64_t inputResolutionUs, int64_t arrivalUs,
+                  Trailing trailing = Trailing::Pinned);
 
     // Now in the same clock: the latest stamp and the arrival time passed since. The input
     // time's base is the system's, which need not be the base of any clock read here.

@@ -441,4 +441,47 @@ TEST_F(PenTest, APenAndFingersAtOnce) {
               report.find("#9 at 781, 369 px"));
 }
 
+// A late window reads the fingers' three coalesced frames in one message before the pen's frames
+// made between them: each device's frames keep their own times, so neither reads a gap longer
+// than its own 5 ms.
+TEST_F(PenTest, FingersReadLateBeforeThePensFrames) {
+    ToggleDiagnosticsReadout(window);
+    std::vector<Frame> fingers;
+    std::vector<Frame> pens;
+    for (int i = 0; i < 120; ++i) {
+        nowUs += 5000;
+        POINT p{400, 300};
+        ClientToScreen(window, &p);
+        Frame touch;
+        touch.id = ++frameId;
+        touch.timeUs = nowUs;
+        touch.timeMs = static_cast<DWORD>(nowUs / 1000);
+        touch.touch = {faketouch::TouchPointer(
+            41, (i == 0 ? faketouch::kPointerDown : faketouch::kPointerMove) | POINTER_FLAG_PRIMARY,
+            p.x, p.y)};
+        fingers.push_back(touch);
+        Frame pen;
+        pen.id = ++frameId;
+        pen.timeUs = nowUs + 2500;
+        pen.timeMs = static_cast<DWORD>(pen.timeUs / 1000);
+        pen.pen = {
+            faketouch::PenPointer(kPenId, i == 0 ? kDown : kMove, p.x + 300, p.y, 500, 0, 0, 0, 0)};
+        pens.push_back(pen);
+        if (fingers.size() == 3) {
+            faketouch::SendFrames(window, fingers);
+            for (const Frame& frame : pens) {
+                faketouch::SendFrames(window, {frame});
+            }
+            fingers.clear();
+            pens.clear();
+        }
+    }
+    const std::vector<ContactFigures> active = DiagnosticsStatistics().Active();
+    ASSERT_EQ(active.size(), 1u);
+    ASSERT_TRUE(active[0].WorstRateHz());
+    EXPECT_NEAR(*active[0].WorstRateHz(), 200.0, 0.1);
+    EXPECT_TRUE(Has(ReadoutTexts(), "#9: 200.0 Hz mean, 200.0 Hz worst (bar >= 133 Hz) PASS"))
+        << Joined(ReadoutTexts());
+}
+
 } // namespace

@@ -209,4 +209,47 @@ TEST(SampleClock, ANewSourceGoesOnFromNow) {
     EXPECT_EQ(untimed.Facts().switchedAtUs, 8900);
 }
 
+// Frames of two devices on one counter (a pen's and the fingers'), each device's in order, read
+// out of order between them: a late window reads the fingers' three coalesced frames before the
+// pen's. Kept, each frame has its own time and neither device's gaps stretch; pinned, as for
+// WM_TOUCH, the pen's next frame would read a gap of 20 ms. A time before the first frame is
+// the session's start, and one 2 s behind is still a break.
+TEST(SampleClock, TwoDevicesOnOneCounterKeepTheirOwnTimes) {
+    constexpr int64_t c = 987'000'000;
+    struct Read {
+        int64_t inputUs;
+        int64_t arrivalUs;
+        int64_t kept;
+        int64_t pinned;
+    };
+    const std::vector<Read> reads = {
+        {c + 3000, 100, 0, 0},            // pen
+        {c + 1000, 200, 0, 0},            // fingers, before the first frame
+        {c + 7000, 8000, 4000, 4000},     // pen
+        {c + 11000, 25000, 8000, 8000},   // fingers, three frames in one message
+        {c + 19000, 25000, 16000, 16000}, //
+        {c + 27000, 25000, 24000, 24000}, //
+        {c + 11000, 25100, 8000, 24000},  // pen, its frames read after them
+        {c + 15000, 25100, 12000, 24000}, //
+        {c + 19000, 25100, 16000, 24000}, //
+        {c + 23000, 25100, 20000, 24000}, //
+        {c + 31000, 33000, 28000, 28000}, // fingers
+    };
+    for (const SampleClock::Trailing trailing :
+         {SampleClock::Trailing::Kept, SampleClock::Trailing::Pinned}) {
+        const bool kept = trailing == SampleClock::Trailing::Kept;
+        SCOPED_TRACE(kept ? "kept" : "pinned");
+        SampleClock clock;
+        for (const Read& r : reads) {
+            EXPECT_EQ(clock.Stamp(r.inputUs, 0, r.arrivalUs, trailing), kept ? r.kept : r.pinned)
+                << r.inputUs - c;
+        }
+        // The clock's own time is the latest frame's, and went on from there.
+        EXPECT_EQ(clock.Now(34000), 29000);
+        EXPECT_EQ(clock.Source(), TimeSource::InputTime);
+        EXPECT_EQ(clock.Stamp(c + 31000 - 2'000'000, 0, 34000, trailing), 29000);
+        EXPECT_EQ(clock.Facts().reason, ArrivalReason::ClockBreak);
+    }
+}
+
 } // namespace

@@ -529,7 +529,7 @@ void DiagnosticsFeedPointerMessage(HWND window, const PointerMessage& message) {
                 info.PerformanceCount ? std::optional<int64_t>(PerformanceCountUs(
                                             info.PerformanceCount, PerformanceFrequency()))
                                       : std::nullopt;
-            sample.timeUs = s.clock.Stamp(time, resolution, arrival);
+            sample.timeUs = s.clock.Stamp(time, resolution, arrival, SampleClock::Trailing::Kept);
             sample.timeResolutionUs = s.clock.ResolutionUs();
             sample.arrivalTime = s.clock.Source() == TimeSource::Arrival;
             if (pen) {

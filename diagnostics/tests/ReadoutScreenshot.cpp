@@ -4,6 +4,7 @@
 // Usage: readout_screenshot.exe <out.bmp>; run under Wine in a 1280 x 720 display.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -43,6 +44,20 @@ faketouch::Frame NextFrame(std::vector<POINTER_TOUCH_INFO> touch) {
     return frame;
 }
 
+// A pen's frame at the client area's (x, y), 4 ms after the touch frame before it: the pen
+// scans at 250 Hz, twice per touch frame.
+faketouch::Frame PenFrame(HWND window, POINTER_FLAGS flags, double x, double y, UINT32 pressure,
+                          int half) {
+    POINT p{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    ClientToScreen(window, &p);
+    faketouch::Frame frame;
+    frame.id = frameId++;
+    frame.timeUs = frameUs - 8000 + 2000 + 4000 * half;
+    frame.timeMs = static_cast<DWORD>(frame.timeUs / 15625 * 15625 / 1000);
+    frame.pen = {faketouch::PenPointer(7, flags, p.x, p.y, pressure, -20, 35, 90, 0)};
+    return frame;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -79,10 +94,13 @@ int wmain(int argc, wchar_t** argv) {
     // three frames in one message.
     const DWORD start = GetTickCount();
     std::vector<faketouch::Frame> late;
+    // The pen's frames wait with the fingers' and follow them: one device's frames always reach
+    // the window in order.
+    std::vector<faketouch::Frame> penLate;
     for (int round = 0; GetTickCount() - start < 3000; ++round) {
         const POINTER_FLAGS flags = round == 0 ? kPointerDown : kPointerMove;
         std::vector<POINTER_TOUCH_INFO> touch = {
-            At(window, 21, 240 + 0.2 * std::sin(round * 1.3), 260 + 0.2 * std::cos(round * 0.7),
+            At(window, 21, 200 + 0.2 * std::sin(round * 1.3), 470 + 0.2 * std::cos(round * 0.7),
                flags | POINTER_FLAG_PRIMARY),
             At(window, 22, 620, 330, flags),
             At(window, 23, 640, 425, flags),
@@ -93,9 +111,24 @@ int wmain(int argc, wchar_t** argv) {
                                round == 0 ? kPointerDown : kPointerUp | POINTER_FLAG_CANCELED));
         }
         late.push_back(NextFrame(touch));
+        // A pen beside them: hovering for half a second, then pressed slowly harder.
+        for (int half = 0; half < 2; ++half) {
+            const int step = round * 2 + half - 120;
+            const POINTER_FLAGS penFlags =
+                step < 0 ? POINTER_FLAG_INRANGE | POINTER_FLAG_UPDATE
+                         : POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT |
+                               (step == 0 ? POINTER_FLAG_DOWN : POINTER_FLAG_UPDATE);
+            const auto pressure =
+                static_cast<UINT32>(step < 0 ? 0 : std::min(60 + step * 3 / 2, 1000));
+            penLate.push_back(PenFrame(window, penFlags, 900, 250, pressure, half));
+        }
         if (round < 2 || round % 40 > 2 || late.size() == 3) {
             faketouch::SendFrames(window, late);
             late.clear();
+            for (const faketouch::Frame& pen : penLate) {
+                faketouch::SendFrames(window, {pen});
+            }
+            penLate.clear();
         }
         screenshot::Pump(8);
     }

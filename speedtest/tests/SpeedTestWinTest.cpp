@@ -351,6 +351,21 @@ TEST_F(SpeedTestTest, F11DuringTheTestDrawsTheNewClientSize) {
     PressAndRelease(VK_F11);
     ASSERT_TRUE(FullScreen());
     ASSERT_TRUE(WaitForFrames(20));
+    // Wine resizes the X window after the call returns and the frames drawn meanwhile are clipped
+    // to the old size: on a busy machine 20 frames can pass before that. Frames reach the new
+    // columns in the end.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            WaitForFrames(5);
+            const Capture now = wintest::CaptureClient(window);
+            for (int x = normalClient.cx; x < normalClient.cx + 16 && x < now.width; ++x) {
+                if ((now.At(x, kStatusBandHeight + 4) & 0xFFFFFF) != 0) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        10000));
     ASSERT_TRUE(StopWorker());
     {
         SCOPED_TRACE("full screen, strip of the normal frame");
